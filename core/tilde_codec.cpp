@@ -1,0 +1,170 @@
+#include "core/tilde_codec.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr const char* kAlphabets[10] = {
+#include "tilde_alphabets.inc"
+};
+
+// Symbol values by character for each alphabet; characters outside the alphabet (and "*")
+// count as 0.
+struct ReverseTables {
+  std::array<std::array<unsigned char, 256>, 10> value{};
+  constexpr ReverseTables() {
+    for (int a = 0; a < 10; ++a) {
+      for (int i = 0; i < 64; ++i) value[a][static_cast<unsigned char>(kAlphabets[a][i])] = static_cast<unsigned char>(i);
+    }
+  }
+};
+constexpr ReverseTables kReverse;
+
+// Which alphabet a marker names, or -1.
+int AlphabetOfMarker(char marker) {
+  if (marker == 'A') return 0;
+  if (marker >= '0' && marker <= '9') return marker - '0';
+  return -1;
+}
+
+}  // namespace
+
+const char* const g_tildeAlphabets[10] = {kAlphabets[0], kAlphabets[1], kAlphabets[2], kAlphabets[3],
+                                          kAlphabets[4], kAlphabets[5], kAlphabets[6], kAlphabets[7],
+                                          kAlphabets[8], kAlphabets[9]};
+int g_tildeAlphabetIndex = 1;
+
+int TildeEncodeBytes(char* out, const unsigned char* in, int n) {
+  int index = g_tildeAlphabetIndex;
+  if (index < 0 || index > 9) index = 1;
+  const char* alphabet = kAlphabets[index];
+  char* o = out;
+  *o++ = '~';
+  *o++ = static_cast<char>('0' + index);
+  int i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const unsigned b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
+    o[0] = alphabet[b0 >> 2];
+    o[1] = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    o[2] = alphabet[((b1 & 15) << 2) | (b2 >> 6)];
+    o[3] = alphabet[b2 & 63];
+    o += 4;
+  }
+  const int rest = n - i;
+  if (rest == 1) {
+    const unsigned b0 = in[i];
+    *o++ = alphabet[b0 >> 2];
+    *o++ = alphabet[(b0 & 3) << 4];
+  } else if (rest == 2) {
+    const unsigned b0 = in[i], b1 = in[i + 1];
+    *o++ = alphabet[b0 >> 2];
+    *o++ = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    *o++ = alphabet[(b1 & 15) << 2];
+  }
+  *o = 0;
+  return static_cast<int>(o - out);
+}
+
+int TildeDecodeBytes(unsigned char* out, const char* text, int len) {
+  if (text == nullptr || len < 3 || text[0] != '~') return 0;
+  const int alphabet = AlphabetOfMarker(text[1]);
+  if (alphabet < 0) return 0;
+  const unsigned char* table = kReverse.value[alphabet].data();
+  const auto* s = reinterpret_cast<const unsigned char*>(text + 2);
+  const int m = len - 2;
+  unsigned char* o = out;
+  int i = 0;
+  for (; i + 4 <= m; i += 4) {
+    const unsigned a = table[s[i]], b = table[s[i + 1]], c = table[s[i + 2]], d = table[s[i + 3]];
+    o[0] = static_cast<unsigned char>((a << 2) | (b >> 4));
+    o[1] = static_cast<unsigned char>((b << 4) | (c >> 2));
+    o[2] = static_cast<unsigned char>((c << 6) | d);
+    o += 3;
+  }
+  if (i < m) {
+    unsigned v[4] = {0, 0, 0, 0};
+    for (int k = 0; i + k < m; ++k) v[k] = table[s[i + k]];
+    o[0] = static_cast<unsigned char>((v[0] << 2) | (v[1] >> 4));
+    o[1] = static_cast<unsigned char>((v[1] << 4) | (v[2] >> 2));
+    o[2] = static_cast<unsigned char>((v[2] << 6) | v[3]);
+    o += 3;
+  }
+  return static_cast<int>(o - out);
+}
+
+int TildeDecodedSize(int n) { return (n + 3) / 4 * 3 + 1; }
+
+CUtf8String TildeEncode(const CUtf8String& text) {
+  const int n = text.GetLength();
+  if (n == 0) return CUtf8String();
+  std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(((n + 2) / 3 + 1) * 4)]);
+  TildeEncodeBytes(buffer.get(), reinterpret_cast<const unsigned char*>(text.GetString()), n);
+  return CUtf8String(buffer.get());
+}
+
+CUtf8String TildeDecode(const CUtf8String& text) {
+  const int n = text.GetLength();
+  if (n <= 1 || text.GetAt(0) != '~') return text;
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<size_t>(TildeDecodedSize(n))]);
+  const int count = TildeDecodeBytes(buffer.get(), text.GetString(), n);
+  buffer[static_cast<size_t>(count)] = 0;
+  return CUtf8String(reinterpret_cast<const char*>(buffer.get()));
+}
+
+BOOL IsAsciiText(const CUtf8String& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.GetString());
+  for (; *p != 0; ++p)
+    if (*p >= 0x80) return FALSE;
+  return TRUE;
+}
+
+void Rc4SetKey(Rc4State* state, int keyLen, const unsigned char* key) {
+  for (int i = 0; i < 256; ++i) state->s[i] = i;
+  state->x = 0;
+  state->y = 0;
+  // An empty key has no bytes to repeat: the schedule then mixes the state alone instead of
+  // dividing by a zero length.
+  int j = 0;
+  for (int i = 0; i < 256; ++i) {
+    const int k = (keyLen > 0 && key != nullptr) ? key[i % keyLen] : 0;
+    j = (j + state->s[i] + k) & 0xFF;
+    const int t = state->s[i];
+    state->s[i] = state->s[j];
+    state->s[j] = t;
+  }
+}
+
+void Rc4Crypt(Rc4State* state, unsigned len, const unsigned char* in, unsigned char* out) {
+  int x = state->x;
+  int y = state->y;
+  int* s = state->s;
+  for (unsigned i = 0; i < len; ++i) {
+    x = (x + 1) & 0xFF;
+    const int sx = s[x];
+    y = (y + sx) & 0xFF;
+    const int sy = s[y];
+    s[x] = sy;
+    s[y] = sx;
+    out[i] = static_cast<unsigned char>(in[i] ^ s[(sx + sy) & 0xFF]);
+  }
+  state->x = x;
+  state->y = y;
+}
+
+CUtf8String EncryptAndEncode(const CUtf8String& key, const CUtf8String& data) {
+  const int keyLen = key.GetLength();
+  const int dataLen = data.GetLength();
+  std::unique_ptr<unsigned char[]> keyBytes(new unsigned char[static_cast<size_t>(keyLen) + 1]());
+  std::unique_ptr<unsigned char[]> dataBytes(new unsigned char[static_cast<size_t>(dataLen) + 1]());
+  std::unique_ptr<unsigned char[]> cipher(new unsigned char[static_cast<size_t>(dataLen) + 1]());
+  if (keyLen > 0) std::memcpy(keyBytes.get(), key.GetString(), static_cast<size_t>(keyLen));
+  if (dataLen > 0) std::memcpy(dataBytes.get(), data.GetString(), static_cast<size_t>(dataLen));
+  Rc4State state;
+  Rc4SetKey(&state, keyLen, keyBytes.get());
+  Rc4Crypt(&state, static_cast<unsigned>(dataLen), dataBytes.get(), cipher.get());
+  std::unique_ptr<char[]> text(new char[static_cast<size_t>(((dataLen + 2) / 3 + 1) * 4)]);
+  TildeEncodeBytes(text.get(), cipher.get(), dataLen);
+  return CUtf8String(text.get());
+}

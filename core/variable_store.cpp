@@ -1,0 +1,98 @@
+#include "core/variable_store.h"
+
+#include "core/globals.h"
+
+namespace {
+
+std::mutex g_variablesLock;
+
+// Names the settings record saves by their own means.
+bool IsSavedSeparately(const CUtf8String& name) {
+  return name == CUtf8String("_ACOUNT1") || name == CUtf8String("_NEWHOST") || name == CUtf8String("_REFRESHQ") ||
+         name == CUtf8String("_RC4KEY") || name == CUtf8String("_myserver");
+}
+
+int FindVariable(const CUtf8String& name) {
+  for (int i = 0; i < g_variables.GetCount(); ++i) {
+    auto* pair = static_cast<CNameValue*>(g_variables.GetAt(i));
+    if (pair != nullptr && pair->name == name) return i;
+  }
+  return -1;
+}
+
+void SetVarLocked(const CUtf8String& name, const CUtf8String& value) {
+  if (name.IsEmpty()) return;
+  const int index = FindVariable(name);
+  if (index >= 0) {
+    auto* pair = static_cast<CNameValue*>(g_variables.GetAt(index));
+    if (value.IsEmpty()) {
+      g_variables.RemoveAt(index);
+      delete pair;
+    } else {
+      pair->value = value;
+    }
+  } else if (!value.IsEmpty()) {
+    auto* pair = new CNameValue(name, value);
+    try {
+      g_variables.Add(pair);
+    } catch (...) {
+      delete pair;
+      throw;
+    }
+  }
+}
+
+}  // namespace
+
+std::mutex& VariableStoreMutex() { return g_variablesLock; }
+
+CUtf8String GetVar(const CUtf8String& name) {
+  std::lock_guard<std::mutex> lock(g_variablesLock);
+  const int index = FindVariable(name);
+  if (index < 0) return CUtf8String();
+  return static_cast<CNameValue*>(g_variables.GetAt(index))->value;
+}
+
+void SetVar(const CUtf8String& name, const CUtf8String& value) {
+  std::lock_guard<std::mutex> lock(g_variablesLock);
+  SetVarLocked(name, value);
+}
+
+void ImportVars(const CItemArray* pairs) {
+  if (pairs == nullptr) return;
+  std::lock_guard<std::mutex> lock(g_variablesLock);
+  for (int i = 0; i < pairs->GetCount(); ++i) {
+    const auto* pair = static_cast<const CNameValue*>(pairs->GetAt(i));
+    if (pair != nullptr) SetVarLocked(pair->name, pair->value);
+  }
+}
+
+CUtf8String GetPersistentVars() {
+  std::lock_guard<std::mutex> lock(g_variablesLock);
+  CUtf8String text;
+  for (int i = 0; i < g_variables.GetCount(); ++i) {
+    const auto* pair = static_cast<const CNameValue*>(g_variables.GetAt(i));
+    if (pair == nullptr || pair->name.GetAt(0) != '_' || IsSavedSeparately(pair->name)) continue;
+    text.Append(pair->name);
+    text.Append(",");
+    text.Append(pair->value);
+    text.Append("|");
+  }
+  return text;
+}
+
+void ClearVariables() {
+  std::lock_guard<std::mutex> lock(g_variablesLock);
+  for (int i = 0; i < g_variables.GetCount(); ++i) delete static_cast<CNameValue*>(g_variables.GetAt(i));
+  g_variables.RemoveAll();
+}
+
+CUtf8String GetCurrentServer() {
+  std::lock_guard<std::mutex> lock(g_variablesLock);
+  return g_currentServer;
+}
+
+void SetCurrentServer(const CUtf8String& server) {
+  std::lock_guard<std::mutex> lock(g_variablesLock);
+  g_currentServer = server;
+}

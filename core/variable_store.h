@@ -1,0 +1,29 @@
+// The variable store: the program-wide name/value variables, under one lock that also guards
+// g_currentServer. Names compare byte-wise; no variable has an empty name or value; names that
+// begin with "_" persist.
+#pragma once
+
+#include <mutex>
+
+#include "core/item_array.h"
+#include "core/name_value.h"
+
+// The value of the variable, or the empty string; always a copy.
+CUtf8String GetVar(const CUtf8String& name);
+// Sets, replaces in place or (with an empty value) removes; an empty name does nothing.
+void SetVar(const CUtf8String& name, const CUtf8String& value);
+// SetVar for every non-null pair in order; a null array does nothing. The caller keeps the
+// array and its pairs.
+void ImportVars(const CItemArray* pairs);
+// "name,value|" for every persistent variable in store order, except the ones the settings
+// record saves by their own means.
+CUtf8String GetPersistentVars();
+// Deletes every variable.
+void ClearVariables();
+
+// The current page server, read and written under the store's lock.
+CUtf8String GetCurrentServer();
+void SetCurrentServer(const CUtf8String& server);
+
+// The store's lock, for code that must read several values as one.
+std::mutex& VariableStoreMutex();

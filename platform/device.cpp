@@ -1,0 +1,109 @@
+#include "platform/device.h"
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace quilla::device {
+namespace {
+
+std::mutex g_lock;
+std::string g_root;
+
+std::string Trim(std::string_view s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string ProfilePath() { return g_root + "/device.ini"; }
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+void SetRoot(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_root = hostPath;
+  while (g_root.size() > 1 && g_root.back() == '/') g_root.pop_back();
+}
+
+const std::string& Root() { return g_root; }
+
+std::string ProfileValue(std::string_view section, std::string_view key, std::string_view fallback) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::string current;
+  for (const std::string& raw : ReadLines(ProfilePath())) {
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      current = Trim(std::string_view(line).substr(1, line.size() - 2));
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || current != section) continue;
+    if (Trim(std::string_view(line).substr(0, eq)) == key) return Trim(std::string_view(line).substr(eq + 1));
+  }
+  return std::string(fallback);
+}
+
+bool SetProfileValue(std::string_view section, std::string_view key, std::string_view value) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::vector<std::string> lines = ReadLines(ProfilePath());
+  std::string current;
+  int sectionEnd = -1;  // index after the last line of the section
+  bool done = false;
+  for (size_t i = 0; i < lines.size() && !done; ++i) {
+    const std::string line = Trim(lines[i]);
+    if (!line.empty() && line.front() == '[' && line.back() == ']') {
+      current = Trim(std::string_view(line).substr(1, line.size() - 2));
+      if (current == section) sectionEnd = static_cast<int>(i) + 1;
+      continue;
+    }
+    if (current != section) continue;
+    if (!line.empty()) sectionEnd = static_cast<int>(i) + 1;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && Trim(std::string_view(line).substr(0, eq)) == key) {
+      lines[i] = std::string(key) + " = " + std::string(value);
+      done = true;
+    }
+  }
+  if (!done) {
+    const std::string entry = std::string(key) + " = " + std::string(value);
+    if (sectionEnd < 0) {
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(entry);
+    } else {
+      lines.insert(lines.begin() + sectionEnd, entry);
+    }
+  }
+  const std::string tmp = ProfilePath() + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    if (!out) return false;
+    for (const std::string& l : lines) out << l << '\n';
+    out.flush();
+    if (!out) return false;
+  }
+  return std::rename(tmp.c_str(), ProfilePath().c_str()) == 0;
+}
+
+void Log(const std::string& line) {
+  static std::mutex logLock;
+  std::lock_guard<std::mutex> lock(logLock);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace quilla::device

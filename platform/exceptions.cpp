@@ -1,0 +1,5 @@
+#include "platform/exceptions.h"
+
+void AfxThrowMemoryException() { throw CMemoryException(); }
+
+void AfxThrowInvalidArgException() { throw CInvalidArgException(); }

@@ -1,0 +1,31 @@
+// Conversions between UTF-8 and UTF-16, as the device's code-page functions do them.
+//
+// Rules for bad input (the device leaves them to the implementation, so they are fixed here):
+// - UTF-8 to UTF-16: every byte that does not start a well-formed sequence (stray continuation
+//   bytes, truncated sequences, overlong forms, surrogate code points, values above U+10FFFF)
+//   becomes one U+FFFD, and decoding resumes at the next byte.
+// - UTF-16 to UTF-8: a lone surrogate becomes U+FFFD (EF BF BD).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/wintypes.h"
+
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+
+// Returns the number of UTF-16 units written (or needed, when out is null or outLen is 0).
+// A byte count of -1 converts up to and including the terminating NUL. Returns 0 on failure
+// (an output buffer too small, a null input).
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* in, int inLen, char16_t* out, int outLen);
+
+// Returns the number of bytes written (or needed, when out is null or outLen is 0). A unit
+// count of -1 converts up to and including the terminating NUL, which is counted.
+int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* in, int inLen, char* out, int outLen,
+                        const char* defaultChar, BOOL* usedDefault);
+
+namespace quilla::unicode {
+std::u16string Utf8ToUtf16(std::string_view in);
+std::string Utf16ToUtf8(std::u16string_view in);
+}  // namespace quilla::unicode

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/action.h"
+#include "core/tilde_codec.h"
+#include "core/variable_store.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs ParamsOf(const CAction& a) {
+  Pairs p;
+  for (int i = 0; i < a.GetParamCount(); ++i) p.emplace_back(a.GetParam(i)->name.GetString(), a.GetParam(i)->value.GetString());
+  return p;
+}
+
+class ActionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearVariables(); }
+  void TearDown() override { ClearVariables(); }
+};
+
+TEST_F(ActionTest, BuildUrl) {
+  SetVar(CUtf8String("_SA"), CUtf8String("600000"));
+  SetVar(CUtf8String("NAME"), CUtf8String("中"));
+  struct Case {
+    const char* code;
+    Pairs params;
+    std::string want;
+  };
+  const std::string zhong = TildeEncode(CUtf8String("中")).GetString();
+  const std::string pwdAbc = TildeEncode(CUtf8String("abc")).GetString();
+  const Case cases[] = {
+      {"QXR", {}, "QXR"},
+      {"", {{"T", "1"}}, ""},
+      {"QXR", {{"T", "1"}, {"_SA", ""}}, "QXR?T=1&_SA=600000"},
+      {"QXR", {{"EMPTY", ""}}, "QXR"},                       // left out, and with it the "?"
+      {"QXR", {{"EMPTY", ""}, {"T", "1"}}, "QXR?T=1"},       // a left-out first pair
+      {"L", {{"PWD", "abc"}}, "L?PWD=" + pwdAbc},
+      {"L", {{"NEWPWD", "abc"}}, "L?NEWPWD=" + pwdAbc},
+      {"L", {{"pwd", "abc"}, {"Pwd", "abc"}}, "L?pwd=abc&Pwd=abc"},
+      {"L", {{"N", "中"}}, "L?N=" + zhong},
+      {"L", {{"NAME", ""}}, "L?NAME=" + zhong},               // from the store, then encoded
+      {"L", {{"Q", "a&b=c d?"}}, "L?Q=a&b=c d?"},             // no percent-encoding
+  };
+  for (const Case& c : cases) {
+    CAction a(CUtf8String(c.code), CUtf8String("label"));
+    for (const auto& [n, v] : c.params) a.AddParam(CUtf8String(n.c_str()), CUtf8String(v.c_str()));
+    EXPECT_EQ(std::string(a.BuildUrl().GetString()), c.want) << c.want;
+    // Building does not change the pairs.
+    EXPECT_EQ(ParamsOf(a), c.params);
+  }
+}
+
+TEST_F(ActionTest, ParseRules) {
+  SetVar(CUtf8String("IMEI"), CUtf8String("356938035643809"));
+  struct Case {
+    const char* url;
+    const char* code;
+    Pairs params;
+  };
+  const Case cases[] = {
+      {"QXR", "QXR", {}},
+      {"QXR?", "QXR", {{"", ""}}},
+      {"QXR?T=1&&S=2", "QXR", {{"T", "1"}, {"", ""}, {"S", "2"}}},
+      {"QXR?IMEI", "QXR", {{"IMEI", "356938035643809"}}},  // a bare name takes the variable
+      {"QXR?A=b=c", "QXR", {{"A", "b=c"}}},
+      {"QXR?A=~1", "QXR", {{"A", ""}}},                     // "~" but not encoded: empty
+      {"QXR?A=~", "QXR", {{"A", "~"}}},
+      {"a/b?x=1", "a/b", {{"x", "1"}}},
+  };
+  for (const Case& c : cases) {
+    const CAction a{CUtf8String(c.url)};
+    EXPECT_EQ(std::string(a.code.GetString()), c.code) << c.url;
+    EXPECT_EQ(ParamsOf(a), c.params) << c.url;
+  }
+}
+
+TEST_F(ActionTest, ParseOfBuildGivesBackCodeAndPairs) {
+  CAction a(CUtf8String("QXR"), CUtf8String(""));
+  a.AddParam(CUtf8String("T"), CUtf8String("1"));
+  a.AddParam(CUtf8String("PWD"), CUtf8String("s3cret"));
+  a.AddParam(CUtf8String("N"), CUtf8String("深发展A"));
+  a.AddParam(CUtf8String("E"), CUtf8String("x=y"));
+  const CAction back{a.BuildUrl()};
+  EXPECT_EQ(back.code, a.code);
+  EXPECT_EQ(ParamsOf(back), ParamsOf(a));
+}
+
+TEST_F(ActionTest, ParamOperationsActOnTheFirstPair) {
+  CAction a(CUtf8String("X"), CUtf8String(""));
+  a.AddParam(CUtf8String("K"), CUtf8String("1"));
+  a.AddParam(CUtf8String("K"), CUtf8String("2"));
+  a.AddParamName(CUtf8String("E"));
+  a.SetParam(CUtf8String("K"), CUtf8String("9"));
+  a.SetParam(CUtf8String("absent"), CUtf8String("9"));
+  EXPECT_EQ(ParamsOf(a), (Pairs{{"K", "9"}, {"K", "2"}, {"E", ""}}));
+  EXPECT_EQ(a.GetParamValue(CUtf8String("K")), CUtf8String("9"));
+  EXPECT_EQ(a.FindParam(CUtf8String("none")), nullptr);
+  EXPECT_EQ(a.GetParam(3), nullptr);
+  SetVar(CUtf8String("E"), CUtf8String("from store"));
+  a.ResolveEmptyParams();
+  EXPECT_EQ(a.GetParamValue(CUtf8String("E")), CUtf8String("from store"));
+}
+
+TEST_F(ActionTest, CloneIsDeepAndIndependent) {
+  auto* a = new CAction(CUtf8String("X"), CUtf8String("L"));
+  a->preType = 1;
+  a->preText = CUtf8String("请输入");
+  a->AddParam(CUtf8String("K"), CUtf8String("1"));
+  CAction* b = a->Clone();
+  delete a;
+  ASSERT_EQ(b->GetParamCount(), 1);
+  EXPECT_EQ(b->GetParam(0)->value, CUtf8String("1"));
+  EXPECT_EQ(b->preType, 1);
+  EXPECT_EQ(b->preText, CUtf8String("请输入"));
+  EXPECT_EQ(b->label, CUtf8String("L"));
+  delete b;
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/favourites_list.h"
+#include "core/globals.h"
+#include "core/history.h"
+#include "core/variable_store.h"
+
+namespace {
+
+class StoresTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    ClearVariables();
+    ClearHistory();
+    ClearFavourites();
+  }
+  static std::vector<std::string> History() {
+    std::vector<std::string> urls;
+    for (int i = 0; i < g_history.GetCount(); ++i)
+      urls.emplace_back(static_cast<CUtf8String*>(g_history.GetAt(i))->GetString());
+    return urls;
+  }
+};
+
+TEST(IsSameUrl, Table) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"x", "", false},
+      {"QXR?T=1", "QXR?T=1", true},
+      {"x?a=1&b=2", "x?b=2&a=1", true},
+      {"x?a=1", "x?a=12", false},    // lengths differ
+      {"x?ab=1", "x?b=1a", false},   // same length, piece not found
+      {"x?b=1", "y?b=1", false},     // different page
+      {"abc", "abd", false},         // no query
+      {"x?a=1&", "x?&a=1", true},    // a trailing "&" is no piece; "a=1" is found
+      {"x?a=1&a=1", "x?a=1&b=2", true},  // asymmetric: every piece of a occurs in b...
+      {"x?a=1&b=2", "x?a=1&a=1", false}, // ...but not the other way round
+      {"x?aa", "x?ab", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSameUrl(CUtf8String(c.a), CUtf8String(c.b)), c.same) << c.a << " / " << c.b;
+}
+
+TEST_F(StoresTest, SetVarAddsReplacesInPlaceAndRemoves) {
+  SetVar(CUtf8String("A"), CUtf8String("1"));
+  SetVar(CUtf8String("B"), CUtf8String("2"));
+  SetVar(CUtf8String("A"), CUtf8String("3"));
+  ASSERT_EQ(g_variables.GetCount(), 2);
+  EXPECT_EQ(static_cast<CNameValue*>(g_variables.GetAt(0))->name, CUtf8String("A"));  // position kept
+  EXPECT_EQ(GetVar(CUtf8String("A")), CUtf8String("3"));
+  EXPECT_TRUE(GetVar(CUtf8String("a")).IsEmpty());  // case-sensitive
+
+  SetVar(CUtf8String("A"), CUtf8String(""));
+  EXPECT_TRUE(GetVar(CUtf8String("A")).IsEmpty());
+  EXPECT_EQ(g_variables.GetCount(), 1);
+  SetVar(CUtf8String("C"), CUtf8String(""));
+  SetVar(CUtf8String(""), CUtf8String("x"));
+  EXPECT_EQ(g_variables.GetCount(), 1);
+}
+
+TEST_F(StoresTest, ImportVarsSkipsNullsAndKeepsTheCallersPairs) {
+  CNameValue a(CUtf8String("X"), CUtf8String("1"));
+  CNameValue b(CUtf8String("Y"), CUtf8String("2"));
+  CItemArray pairs;
+  pairs.Add(&a);
+  pairs.Add(nullptr);
+  pairs.Add(&b);
+  ImportVars(&pairs);
+  ImportVars(nullptr);
+  EXPECT_EQ(GetVar(CUtf8String("X")), CUtf8String("1"));
+  EXPECT_EQ(GetVar(CUtf8String("Y")), CUtf8String("2"));
+  EXPECT_EQ(a.value, CUtf8String("1"));
+}
+
+TEST_F(StoresTest, PersistentVarsLeaveOutTheSeparatelySavedOnes) {
+  EXPECT_TRUE(GetPersistentVars().IsEmpty());
+  const char* names[] = {"_ACOUNT1", "_NEWHOST", "_REFRESHQ", "_RC4KEY", "_myserver", "PLAIN"};
+  for (const char* n : names) SetVar(CUtf8String(n), CUtf8String("v"));
+  EXPECT_TRUE(GetPersistentVars().IsEmpty());
+  SetVar(CUtf8String("_SA"), CUtf8String("600000"));
+  SetVar(CUtf8String("_X"), CUtf8String("a,b|c"));  // written as it is
+  EXPECT_EQ(GetPersistentVars(), CUtf8String("_SA,600000|_X,a,b|c|"));
+}
+
+TEST_F(StoresTest, TwoThreadsNeverSeeAHalfChangedStore) {
+  // One thread rewrites a set of variables while the other reads them; every value read is one
+  // that was written, and the store ends consistent.
+  constexpr int kRounds = 20000;
+  std::thread writer([] {
+    for (int i = 0; i < kRounds; ++i) {
+      SetVar(CUtf8String("_Svr1"), CUtf8String(i % 2 ? "10.0.0.1:8080" : "127.0.0.9:8090"));
+      SetVar(CUtf8String("TMP"), (i % 3) ? CUtf8String("x") : CUtf8String(""));
+      SetCurrentServer(CUtf8String(i % 2 ? "127.0.0.2:8080" : "127.0.0.3:8080"));
+    }
+  });
+  int bad = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    const CUtf8String v = GetVar(CUtf8String("_Svr1"));
+    if (!(v.IsEmpty() || v == CUtf8String("10.0.0.1:8080") || v == CUtf8String("127.0.0.9:8090"))) ++bad;
+    const CUtf8String s = GetCurrentServer();
+    if (s.GetLength() != 14) ++bad;
+    SetVar(CUtf8String("READER"), CUtf8String::FromInt(i));
+  }
+  writer.join();
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(GetVar(CUtf8String("READER")), CUtf8String::FromInt(kRounds - 1));
+  int count = 0;
+  for (int i = 0; i < g_variables.GetCount(); ++i)
+    if (static_cast<CNameValue*>(g_variables.GetAt(i))->name == CUtf8String("_Svr1")) ++count;
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(StoresTest, HistoryRecordsOnceAndKeepsItsLimit) {
+  PushHistoryUrl(CUtf8String("START"));
+  PushHistoryUrl(CUtf8String("START"));
+  PushHistoryUrl(CUtf8String("x?a=1&b=2"));
+  PushHistoryUrl(CUtf8String("x?b=2&a=1"));  // the same page by IsSameUrl
+  EXPECT_EQ(History(), (std::vector<std::string>{"START", "x?a=1&b=2"}));
+
+  ClearHistory();
+  for (int i = 0; i < 51; ++i) PushHistoryUrl(CUtf8String(("P" + std::to_string(i)).c_str()));
+  const auto urls = History();
+  ASSERT_EQ(urls.size(), 50u);
+  EXPECT_EQ(urls.front(), "P1");
+  EXPECT_EQ(urls.back(), "P50");
+  EXPECT_EQ(g_historyLimit, 50);
+}
+
+TEST_F(StoresTest, PopHistorySkipsThePageOnScreen) {
+  PushHistoryUrl(CUtf8String("A"));
+  PushHistoryUrl(CUtf8String("B?x=1&y=2"));
+  g_history.Add(new CUtf8String("B?y=2&x=1"));  // as if pushed after another page
+  EXPECT_EQ(PopHistory(CUtf8String("B?x=1&y=2")), CUtf8String("A"));
+  EXPECT_TRUE(g_history.IsEmpty());
+  EXPECT_TRUE(PopHistory(CUtf8String("A")).IsEmpty());
+
+  PushHistoryUrl(CUtf8String("A"));
+  PushHistoryUrl(CUtf8String("B"));
+  EXPECT_EQ(PopHistory(CUtf8String("C")), CUtf8String("B"));  // consumes what it returns
+  EXPECT_EQ(History(), std::vector<std::string>{"A"});
+}
+
+TEST_F(StoresTest, FavouritesParsing) {
+  struct Case {
+    const char* list;
+    const char* formatted;
+  };
+  const Case cases[] = {
+      {",600000,", ""},
+      {"600000,000001,399001,", "600000,000001,399001,"},
+      {"600000,000001", "600000,"},  // the final code without a comma is ignored
+      {"a,,b,", "a,"},                // an empty entry ends the list
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    ClearFavourites();
+    const CItemArray copy = ParseFavourites(CUtf8String(c.list));
+    EXPECT_EQ(FormatFavourites(), CUtf8String(c.formatted)) << c.list;
+    EXPECT_EQ(copy.GetCount(), g_favouriteCodes.GetCount());
+  }
+  ClearFavourites();
+  ParseFavourites(CUtf8String("a,"));
+  ParseFavourites(CUtf8String("b,"));  // appends, does not clear
+  EXPECT_EQ(FormatFavourites(), CUtf8String("a,b,"));
+}
+
+}  // namespace

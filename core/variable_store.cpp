@@ -67,12 +67,17 @@ void ImportVars(const CItemArray* pairs) {
   }
 }
 
-CUtf8String GetPersistentVars() {
+namespace {
+
+CUtf8String PersistentText(bool recordSafe) {
   std::lock_guard<std::mutex> lock(g_variablesLock);
   CUtf8String text;
+  const CUtf8String bar("|");
+  const CUtf8String comma(",");
   for (int i = 0; i < g_variables.GetCount(); ++i) {
     const auto* pair = static_cast<const CNameValue*>(g_variables.GetAt(i));
     if (pair == nullptr || pair->name.GetAt(0) != '_' || IsSavedSeparately(pair->name)) continue;
+    if (recordSafe && (pair->name.Find(bar) >= 0 || pair->name.Find(comma) >= 0 || pair->value.Find(bar) >= 0)) continue;
     text.Append(pair->name);
     text.Append(",");
     text.Append(pair->value);
@@ -80,6 +85,12 @@ CUtf8String GetPersistentVars() {
   }
   return text;
 }
+
+}  // namespace
+
+CUtf8String GetPersistentVars() { return PersistentText(false); }
+
+CUtf8String GetPersistentVarsForRecord() { return PersistentText(true); }
 
 void ClearVariables() {
   std::lock_guard<std::mutex> lock(g_variablesLock);

@@ -18,6 +18,9 @@ void ImportVars(const CItemArray* pairs);
 // "name,value|" for every persistent variable in store order, except the ones the settings
 // record saves by their own means.
 CUtf8String GetPersistentVars();
+// The same text without the pairs that the "|"-separated record cannot hold: a name holding
+// "," or "|", or a value holding "|" (either would shift every pair after it).
+CUtf8String GetPersistentVarsForRecord();
 // Deletes every variable.
 void ClearVariables();
 

@@ -1,0 +1,101 @@
+#include "shell/settings_record.h"
+
+#include "core/deployment.h"
+#include "core/globals.h"
+#include "core/tilde_codec.h"
+#include "core/variable_store.h"
+
+const char* const g_keyCheckText = "QuillaKV";
+
+namespace {
+
+const char* const kInfoFields[6] = {"_STATIONCODE", "_ACOUNT1", "_NEWHOST", "_myserver", "_REFRESHQ", "_RC4KEY"};
+
+// Takes the text up to the next "|" off the front of rest; FALSE when there is no "|".
+BOOL TakeField(CUtf8String& rest, CUtf8String* field) {
+  const int bar = rest.Find(CUtf8String("|"));
+  if (bar < 0) return FALSE;
+  *field = rest.Substring(0, bar);
+  rest.Delete(0, bar + 1);
+  return TRUE;
+}
+
+BOOL HasBar(const CUtf8String& text) { return text.Find(CUtf8String("|")) >= 0; }
+
+}  // namespace
+
+void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunction& unprotect) {
+  if (!records.sa.IsEmpty()) SetVar(CUtf8String("_SA"), records.sa);
+
+  if (!records.info.IsEmpty()) {
+    CUtf8String rest = records.info;
+    for (int i = 0; i < 6; ++i) {
+      CUtf8String field;
+      if (!TakeField(rest, &field)) break;
+      if (i == 5) {
+        CUtf8String clear;
+        // A field that is not in protected form is a key written in the clear.
+        if (!field.IsEmpty() && unprotect && unprotect(field, &clear)) field = clear;
+      }
+      SetVar(CUtf8String(kInfoFields[i]), field);
+      if (i == 5) {
+        const CUtf8String key = GetVar(CUtf8String("_RC4KEY"));
+        if (!key.IsEmpty()) SetVar(CUtf8String("KV"), EncryptAndEncode(key, CUtf8String(g_keyCheckText)));
+      }
+    }
+  }
+
+  if (!records.info1.IsEmpty()) {
+    CUtf8String rest = records.info1;
+    CUtf8String first;
+    if (TakeField(rest, &first)) {
+      SetVar(CUtf8String("_SETTINGINFO1"), first);
+      CUtf8String piece;
+      while (TakeField(rest, &piece)) {
+        const int comma = piece.Find(CUtf8String(","));
+        if (comma < 0) continue;  // no name: SetVar would set nothing
+        SetVar(piece.Substring(0, comma), piece.Substring(comma + 1, piece.GetLength()));
+      }
+    }
+  }
+}
+
+void ApplyServerDefaults() {
+  if (GetVar(CUtf8String("_GetServersOK")).IsEmpty()) {
+    SetVar(CUtf8String("_GetServersOK"), CUtf8String("false"));
+  } else {
+    const CUtf8String last = GetVar(CUtf8String("_UrlRootForSysInfo"));
+    if (!last.IsEmpty()) SetCurrentServer(last);
+  }
+  bool firstDefaulted = false;
+  if (GetVar(CUtf8String("_Svr1")).IsEmpty()) {
+    SetVar(CUtf8String("_Svr1"), g_builtinServer1);
+    SetCurrentServer(GetVar(CUtf8String("_Svr1")));
+    firstDefaulted = true;
+  }
+  if (GetVar(CUtf8String("_Svr2")).IsEmpty()) {
+    SetVar(CUtf8String("_Svr2"), g_builtinServer2);
+    if (firstDefaulted) SetVar(CUtf8String("_GetServersOK"), CUtf8String("true"));
+  }
+}
+
+SettingsRecords BuildSettingsRecords(const ProtectFunction& protect) {
+  SettingsRecords r;
+  r.sa = GetVar(CUtf8String("_SA"));
+  for (int i = 0; i < 6; ++i) {
+    CUtf8String value = GetVar(CUtf8String(kInfoFields[i]));
+    if (HasBar(value)) value = CUtf8String();
+    if (i == 5 && !value.IsEmpty()) {
+      value = protect ? protect(value) : CUtf8String();
+      if (HasBar(value)) value = CUtf8String();  // never write a field that would shift the record
+    }
+    r.info.Append(value);
+    r.info.Append("|");
+  }
+  CUtf8String info1 = GetVar(CUtf8String("_SETTINGINFO1"));
+  if (HasBar(info1)) info1 = CUtf8String();
+  r.info1 = info1;
+  r.info1.Append("|");
+  r.info1.Append(GetPersistentVarsForRecord());
+  return r;
+}

@@ -1,0 +1,86 @@
+#include "core/page.h"
+
+namespace {
+
+template <typename T>
+void DeleteAll(CItemArray& items) {
+  for (int i = 0; i < items.GetCount(); ++i) delete static_cast<T*>(items.GetAt(i));
+  items.RemoveAll();
+}
+
+}  // namespace
+
+CPage::CPage(const CUtf8String& code) : code(code), enter("true") {}
+
+CPage::CPage(const CUtf8String& code, const CUtf8String& title)
+    : code(code), title(title), enter("true") {}
+
+CPage::~CPage() {
+  DeleteAll<CAction>(actions);
+  DeleteAll<CNameValue>(variables);
+  DeleteAll<CAction>(listItems);
+}
+
+void CPage::AddAction(const CAction& action) { actions.Add(new CAction(action)); }
+
+void CPage::AddAction(const CUtf8String& code, const CUtf8String& label) {
+  actions.Add(new CAction(code, label));
+}
+
+void CPage::AddListItem(const CAction& item) { listItems.Add(new CAction(item)); }
+
+void CPage::AddVar(const CUtf8String& name, const CUtf8String& value) {
+  variables.Add(new CNameValue(name, value));
+}
+
+void CPage::AddVar(const CNameValue& pair) { variables.Add(new CNameValue(pair)); }
+
+CDrawPage::CDrawPage(const CUtf8String& code) : CPage(code) { pageType = 1; }
+
+CDrawPage::~CDrawPage() { delete[] drawData; }
+
+CListPage::CListPage(const CUtf8String& code) : CPage(code) { pageType = 2; }
+
+CListPage::CListPage(const CUtf8String& code, const CUtf8String& title) : CPage(code, title) {
+  pageType = 2;
+}
+
+CListPage::~CListPage() { DeleteAll<CAction>(rows); }
+
+void CListPage::AddItem(const CAction& row) { rows.Add(new CAction(row)); }
+
+CFormPage::CFormPage(const CUtf8String& code) : CPage(code) { pageType = 3; }
+
+CFormPage::CFormPage(const CUtf8String& code, const CUtf8String& title) : CPage(code, title) {
+  pageType = 3;
+}
+
+CFormPage::~CFormPage() { DeleteAll<CFormItem>(items); }
+
+void CFormPage::AddItem(const CFormItem& item) { items.Add(new CFormItem(item)); }
+
+void CFormPage::RemoveItem(int i) {
+  if (i < 0 || i >= items.GetCount()) return;
+  delete static_cast<CFormItem*>(items.GetAt(i));
+  items.RemoveAt(i);
+}
+
+CChartPage::CChartPage(const CUtf8String& code) : CPage(code) { pageType = 1; }
+
+CChartPage::~CChartPage() { DeleteAll<CDrawData>(drawData); }
+
+void CChartPage::AddDrawData(CDrawData* record) {
+  if (record) drawData.Add(record);
+}
+
+CPanelPage::CPanelPage(const CUtf8String& code) : CPage(code) { pageType = 11; }
+
+CPanelPage::~CPanelPage() = default;
+
+CColumnPage::CColumnPage(const CUtf8String& code) : CPage(code) { pageType = 13; }
+
+CColumnPage::~CColumnPage() = default;
+
+CDataPage::CDataPage(const CUtf8String& code) : CPage(code) { pageType = 6; }
+
+CDataPage::~CDataPage() { delete refresh; }

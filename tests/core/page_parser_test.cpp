@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "core/page_parser.h"
+#include "core/tilde_codec.h"
+
+namespace {
+
+CUtf8String Bytes(const std::string& s) { return CUtf8String(CStringA(s)); }
+
+// name, "=text" for a leaf with text, "(child,child)" for children; texts raw.
+std::string Dump(const CPageNode* node) {
+  std::string out = node->name.GetString();
+  if (node->leaf && !node->text.IsEmpty()) out += std::string("=") + node->text.GetString();
+  if (node->GetChildCount() > 0) {
+    out += "(";
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      if (i > 0) out += ",";
+      out += Dump(node->GetChild(i));
+    }
+    out += ")";
+  }
+  return out;
+}
+
+std::string ParseToDump(const std::string& document) {
+  CPageParser parser(Bytes(document));
+  std::unique_ptr<CPageNode> root(parser.Parse());
+  return root ? Dump(root.get()) : "<null>";
+}
+
+struct TreeCase {
+  const char* what;
+  std::string document;
+  std::string tree;
+};
+
+class DocumentToTree : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(DocumentToTree, Parses) { EXPECT_EQ(ParseToDump(GetParam().document), GetParam().tree); }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageParser, DocumentToTree,
+    testing::Values(
+        TreeCase{"no tag at all", "just text", "<null>"},
+        TreeCase{"empty document", "", "<null>"},
+        TreeCase{"starts with a close tag", "</a><b>1</b>", "<null>"},
+        TreeCase{"empty tag name", "<>", "<null>"},
+        TreeCase{"name starting with a blank", "< a><b>1</b></a>", "<null>"},
+        TreeCase{"lone root", "<a>", "a"},
+        TreeCase{"root text is dropped", "<a>hello</a>", "a"},
+        TreeCase{"text before the root is skipped", "junk <a><b>1</b></a>", "a(b=1)"},
+        TreeCase{"short and long names", "<page><c>X1</c><pageTitle>T</pageTitle></page>",
+                 "page(c=X1,pageTitle=T)"},
+        TreeCase{"texts byte for byte", "<a><b>  x y \n\t</b></a>", "a(b=  x y \n\t)"},
+        TreeCase{"entities are not decoded", "<a><b>&lt;&amp;</b></a>", "a(b=&lt;&amp;)"},
+        TreeCase{"attributes are ignored", "<a x=1><b y=\"2\" z>t</b></a>", "a(b=t)"},
+        TreeCase{"nested elements", "<a><b><c>1</c><d>2</d></b><e>3</e></a>", "a(b(c=1,d=2),e=3)"},
+        TreeCase{"missing close tag adopts the rest",
+                 "<a><b>1</b><c><d>2</d></a><e>3</e>", "a(b=1,c(d=2),e=3)"},
+        TreeCase{"text before a first child is dropped", "<a><b>x<c>y</c></b></a>", "a(b(c=y))"},
+        TreeCase{"text between children is dropped", "<a>pre<b>1</b>mid<c>2</c>post</a>",
+                 "a(b=1,c=2)"},
+        TreeCase{"close tags are not matched", "<a><b>1</x><c>2</c></a>", "a(b=1,c=2)"},
+        TreeCase{"self-closing keeps the slash without a blank", "<a><b/><c /><d>t</d></a>",
+                 "a(b/,c,d=t)"},
+        TreeCase{"self-closing only when the slash is second-to-last",
+                 "<a><b x/y>1</b><c>2</c></a>", "a(b=1,c=2)"},
+        TreeCase{"root marked self-closing still takes children", "<a/><b>1</b>", "a/(b=1)"},
+        TreeCase{"a nameless tag ends the children", "<a><b>1</b><><c>2</c></a>", "a(b=1)"},
+        TreeCase{"empty text leaves an empty leaf", "<a><b></b></a>", "a(b)"},
+        TreeCase{"truncated inside a text", "<a><b>1</b><c>2", "a(b=1,c)"},
+        TreeCase{"truncated inside a tag", "<a><b>1</b><c", "a(b=1)"},
+        TreeCase{"a 0xFF byte ends the document", "<a><b>1</b>\xFF<c>2</c></a>", "a(b=1)"},
+        TreeCase{"a 0xFF byte inside a text", "<a><b>1\xFF" "2</b><c>3</c></a>", "a(b)"},
+        TreeCase{"UTF-8 bytes never end it", "<a><b>\xE4\xB8\xAD\xE6\x96\x87\xC3\xBF</b><c>2</c></a>",
+                 "a(b=\xE4\xB8\xAD\xE6\x96\x87\xC3\xBF,c=2)"},
+        TreeCase{"NUL bytes are left out", std::string("<a><b>x\0y</b><c\0d>2</cd></a>", 28),
+                 "a(b=xy,cd=2)"}),
+    [](const testing::TestParamInfo<TreeCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST(PageParser, HostileNestingStopsAtTheDepthLimit) {
+  // About 49,000 bytes nested 16,000 deep.
+  std::string document;
+  for (int i = 0; i < 16000; ++i) document += "<a>";
+  document += "<b>x</b>";
+  ASSERT_GT(document.size(), 48000u);
+  CPageParser parser(Bytes(document));
+  std::unique_ptr<CPageNode> root(parser.Parse());
+  ASSERT_TRUE(root);
+  int depth = 0;
+  for (const CPageNode* node = root.get(); node->GetChildCount() > 0; node = node->GetChild(0)) {
+    EXPECT_EQ(node->GetChildCount(), 1);
+    ++depth;
+  }
+  EXPECT_EQ(depth, CPageParser::kMaxDepth);
+}
+
+TEST(PageParser, DepthLimitBoundary) {
+  // The deepest element allowed is read completely; one level more ends the reading there,
+  // and the siblings that follow are not read.
+  auto nested = [](int levels, const std::string& inner) {
+    std::string d;
+    for (int i = 0; i < levels; ++i) d += "<n>";
+    d += inner;
+    for (int i = 0; i < levels; ++i) d += "</n>";
+    return d;
+  };
+  auto deepest = [](const CPageNode* node) {
+    int depth = 0;
+    while (node->GetChildCount() > 0) {
+      node = node->GetChild(0);
+      ++depth;
+    }
+    return std::make_pair(depth, std::string(node->text.GetString()));
+  };
+  {
+    CPageParser parser(Bytes("<r>" + nested(CPageParser::kMaxDepth - 1, "<t>ok</t>") + "<s>1</s></r>"));
+    std::unique_ptr<CPageNode> root(parser.Parse());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(deepest(root.get()), std::make_pair(CPageParser::kMaxDepth, std::string("ok")));
+    EXPECT_EQ(root->GetChildCount(), 2);
+  }
+  {
+    CPageParser parser(Bytes("<r>" + nested(CPageParser::kMaxDepth, "<t>no</t>") + "<s>1</s></r>"));
+    std::unique_ptr<CPageNode> root(parser.Parse());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(deepest(root.get()).first, CPageParser::kMaxDepth);
+    EXPECT_EQ(root->GetChildCount(), 1);
+  }
+}
+
+TEST(PageParser, ParsesOnceOnly) {
+  CPageParser parser(CUtf8String("<a><b>1</b></a>"));
+  std::unique_ptr<CPageNode> first(parser.Parse());
+  ASSERT_TRUE(first);
+  std::unique_ptr<CPageNode> second(parser.Parse());
+  EXPECT_FALSE(second);
+}
+
+TEST(PageParser, KeepsItsOwnCopyOfTheDocument) {
+  CUtf8String document("<a><b>1</b></a>");
+  CPageParser parser(document);
+  document = "<x>";
+  std::unique_ptr<CPageNode> root(parser.Parse());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(Dump(root.get()), "a(b=1)");
+}
+
+TEST(TagAlias, TableOfThirtySixPairs) {
+  const char* pairs[][2] = {
+      {"varName", "a"},      {"varValue", "b"},      {"pageCode", "c"},     {"pageTitle", "d"},
+      {"pageType", "e"},     {"pageVer", "f"},       {"bufferType", "g"},   {"backType", "h"},
+      {"zvkAction", "i"},    {"setVar", "j"},        {"shortLabel", "k"},   {"commandType", "l"},
+      {"priority", "m"},     {"actionCode", "n"},    {"GetType", "o"},      {"preType", "p"},
+      {"preText", "q"},      {"preTextName", "r"},   {"preTextType", "s"},  {"preTextLen", "t"},
+      {"getVar", "u"},       {"itemType", "v"},      {"itemText", "w"},     {"itemTextType", "x"},
+      {"itemName", "y"},     {"itemValue", "z"},     {"itemLen", "a1"},     {"formItem", "a2"},
+      {"listItem", "a3"},    {"drawData", "a4"},     {"dataCode", "a5"},    {"dataID", "a6"},
+      {"refreshType", "a7"}, {"refreshInter", "a8"}, {"data", "a9"},        {"dataType", "a0"},
+  };
+  for (const auto& pair : pairs) {
+    EXPECT_EQ(std::string(GetTagAlias(pair[0]).GetString()), pair[1]) << pair[0];
+  }
+  for (const char* plain : {"url", "enter", "at", "RFAction", "mypack", "package", "pagecode", "a", ""}) {
+    EXPECT_EQ(std::string(GetTagAlias(plain).GetString()), plain);
+  }
+}
+
+class PageNodeFixture : public testing::Test {
+ protected:
+  void Load(const std::string& document) {
+    CPageParser parser(Bytes(document));
+    root.reset(parser.Parse());
+    ASSERT_TRUE(root);
+  }
+  std::string ChildText(const char* name) { return root->GetChildText(name).GetString(); }
+  std::unique_ptr<CPageNode> root;
+};
+
+TEST_F(PageNodeFixture, ShortNameWinsForSingleElements) {
+  Load("<p><pageCode>LONG</pageCode><c>SHORT</c><url>U</url></p>");
+  EXPECT_EQ(ChildText("pageCode"), "SHORT");
+  EXPECT_EQ(root->FindChild("pageCode"), root->GetChild(1));
+  EXPECT_EQ(ChildText("url"), "U");
+  EXPECT_EQ(ChildText("pageTitle"), "");
+  EXPECT_EQ(root->FindChild("pageTitle"), nullptr);
+}
+
+TEST_F(PageNodeFixture, LongNamedRepeatedElementsComeFirst) {
+  Load("<p><i>1</i><zvkAction>2</zvkAction><x>-</x><i>3</i><zvkAction>4</zvkAction></p>");
+  std::unique_ptr<CItemArray> found(root->FindChildren("zvkAction"));
+  ASSERT_TRUE(found);
+  std::string order;
+  for (int i = 0; i < found->GetCount(); ++i) order += static_cast<CPageNode*>(found->GetAt(i))->text.GetString();
+  EXPECT_EQ(order, "2413");
+  // A name without a short form is listed once.
+  std::unique_ptr<CItemArray> plain(root->FindChildren("x"));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->GetCount(), 1);
+  std::unique_ptr<CItemArray> none(root->FindChildren("setVar"));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->GetCount(), 0);
+}
+
+TEST_F(PageNodeFixture, FindChildrenOfALeafIsNull) {
+  Load("<p><b>1</b></p>");
+  EXPECT_EQ(root->GetChild(0)->FindChildren("b"), nullptr);
+  EXPECT_EQ(root->GetChild(0)->GetChildText("b").GetLength(), 0);
+}
+
+TEST_F(PageNodeFixture, ElementWithChildrenReadsAsEmpty) {
+  Load("<p><pageTitle><x>inner</x></pageTitle></p>");
+  EXPECT_EQ(ChildText("pageTitle"), "");
+}
+
+TEST_F(PageNodeFixture, TextsAreDecodedByGetText) {
+  const CUtf8String encoded = TildeEncode(CUtf8String("\xE4\xB8\xAD\xE6\x96\x87 ok"));
+  Load(std::string("<p><d>") + encoded.GetString() + "</d><e>~Zabcd</e><f>~</f><g>plain</g></p>");
+  EXPECT_EQ(ChildText("pageTitle"), "\xE4\xB8\xAD\xE6\x96\x87 ok");
+  EXPECT_EQ(std::string(root->GetChild(0)->text.GetString()), encoded.GetString());
+  EXPECT_EQ(ChildText("pageType"), "");  // "~" with an invalid marker
+  EXPECT_EQ(ChildText("pageVer"), "~");
+  EXPECT_EQ(ChildText("bufferType"), "plain");
+}
+
+TEST(PageNode, SetTextOnlyWhileLeaf) {
+  CPageNode node("n");
+  node.SetText("one");
+  EXPECT_TRUE(node.leaf);
+  node.AddChild(new CPageNode("c"));
+  EXPECT_FALSE(node.leaf);
+  node.SetText("two");
+  EXPECT_EQ(std::string(node.text.GetString()), "one");
+}
+
+TEST(PackageReply, WrapsTheBodyOnlyWithPackages) {
+  EXPECT_EQ(ParsePackageReply(CUtf8String("<list><c>X</c></list>")), nullptr);
+  std::unique_ptr<CPageNode> root(ParsePackageReply(
+      CUtf8String("<package><type>1</type><list><c>X</c></list></package><package><type>2</type></package>")));
+  ASSERT_TRUE(root);
+  EXPECT_EQ(Dump(root.get()), "mypack(package(type=1,list(c=X)),package(type=2))");
+}
+
+}  // namespace

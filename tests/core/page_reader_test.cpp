@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/page_reader.h"
+#include "core/tilde_codec.h"
+#include "core/variable_store.h"
+
+namespace {
+
+std::string S(const CUtf8String& s) { return s.GetString(); }
+
+std::unique_ptr<CPageNode> ParseNode(const std::string& document) {
+  CPageParser parser(CUtf8String(document.c_str()));
+  return std::unique_ptr<CPageNode>(parser.Parse());
+}
+
+std::unique_ptr<CPage> ReadPage(const std::string& document) {
+  std::unique_ptr<CPageNode> root = ParseNode(document);
+  if (!root) return nullptr;
+  return std::unique_ptr<CPage>(CreatePageFromNode(root.get()));
+}
+
+template <typename T>
+T* As(const std::unique_ptr<CPage>& page) {
+  T* p = dynamic_cast<T*>(page.get());
+  EXPECT_TRUE(p != nullptr);
+  return p;
+}
+
+TEST(CreatePageFromNode, RequiresTypeAndCode) {
+  EXPECT_FALSE(ReadPage("<page><pageType>7</pageType></page>"));
+  EXPECT_FALSE(ReadPage("<page><pageCode>X</pageCode></page>"));
+  EXPECT_FALSE(ReadPage("<page><pageCode>X</pageCode><pageType></pageType></page>"));
+  EXPECT_FALSE(ReadPage("<page><c>X</c><e><x>7</x></e></page>"));
+  EXPECT_EQ(CreatePageFromNode(nullptr), nullptr);
+  std::unique_ptr<CPage> page = ReadPage("<page><pageCode>X</pageCode><pageType>7</pageType></page>");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(typeid(*page), typeid(CPage));
+  EXPECT_EQ(page->pageType, 7);
+  EXPECT_EQ(S(page->code), "X");
+}
+
+struct KindCase {
+  const char* type;
+  const std::type_info& kind;
+  int pageType;
+};
+
+TEST(CreatePageFromNode, ChoosesTheKindByPageType) {
+  const KindCase cases[] = {
+      {"0", typeid(CPage), 0},         {"1", typeid(CDrawPage), 1},    {"2", typeid(CListPage), 2},
+      {"3", typeid(CFormPage), 3},     {"4", typeid(CChartPage), 4},   {"5", typeid(CChartPage), 5},
+      {"14", typeid(CChartPage), 14},  {"15", typeid(CChartPage), 15}, {"6", typeid(CDataPage), 6},
+      {"17", typeid(CDataPage), 17},   {"18", typeid(CDataPage), 18},  {"11", typeid(CPanelPage), 11},
+      {"13", typeid(CColumnPage), 13}, {"12", typeid(CPage), 12},      {" +3x", typeid(CFormPage), 3},
+      {"abc", typeid(CPage), 0},       {"-1", typeid(CPage), -1},
+  };
+  for (const KindCase& c : cases) {
+    std::unique_ptr<CPage> page = ReadPage(std::string("<list><c>P</c><e>") + c.type + "</e></list>");
+    ASSERT_TRUE(page) << c.type;
+    EXPECT_EQ(typeid(*page), c.kind) << c.type;
+    EXPECT_EQ(page->pageType, c.pageType) << c.type;
+  }
+}
+
+TEST(CreatePageFromNode, CommonFieldsByLongNames) {
+  const CUtf8String title = TildeEncode(CUtf8String("\xE8\xA1\x8C\xE6\x83\x85"));
+  std::unique_ptr<CPage> page = ReadPage(
+      std::string("<page><pageCode>QXR</pageCode><pageType>9</pageType><pageTitle>") +
+      title.GetString() +
+      "</pageTitle><pageVer>3</pageVer><backType>2</backType><url>QXR?T=1</url>"
+      "<enter>false</enter><at><tl>L</tl><tm>M</tm><ct>C</ct><nt>N</nt></at><at><tl>second</tl></at>"
+      "<zvkAction><actionCode>A1</actionCode><shortLabel>one</shortLabel></zvkAction>"
+      "<zvkAction><shortLabel>no code</shortLabel></zvkAction>"
+      "<zvkAction><actionCode>A2</actionCode></zvkAction>"
+      "<setVar><varName>V</varName><varValue>1</varValue></setVar><setVar><varValue>x</varValue></setVar>"
+      "<listItem><actionCode>L1</actionCode></listItem></page>");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(S(page->title), "\xE8\xA1\x8C\xE6\x83\x85");
+  EXPECT_EQ(page->pageVer, 3);
+  EXPECT_EQ(page->bufferType, 0);  // absent
+  EXPECT_EQ(page->backType, 2);
+  EXPECT_EQ(S(page->url), "QXR?T=1");
+  EXPECT_EQ(S(page->enter), "false");
+  EXPECT_EQ(S(page->tl) + S(page->tm) + S(page->ct) + S(page->nt), "LMCN");
+  ASSERT_EQ(page->GetActionCount(), 2);
+  EXPECT_EQ(S(page->GetAction(0)->code), "A1");
+  EXPECT_EQ(S(page->GetAction(0)->label), "one");
+  EXPECT_EQ(S(page->GetAction(1)->code), "A2");
+  ASSERT_EQ(page->GetVarCount(), 1);
+  EXPECT_EQ(S(static_cast<CNameValue*>(page->variables.GetAt(0))->value), "1");
+  ASSERT_EQ(page->listItems.GetCount(), 1);
+  EXPECT_EQ(S(static_cast<CAction*>(page->listItems.GetAt(0))->code), "L1");
+}
+
+TEST(CreatePageFromNode, CommonFieldsByShortNamesAndDefaults) {
+  std::unique_ptr<CPage> page = ReadPage(
+      "<page><c>K</c><e>8</e><d>T</d><f>4</f><g>2</g><h>1</h><enter></enter><pageTitle/>"
+      "<i><n>B1</n></i><j><a>N</a><b>V</b></j><a3><n>R1</n></a3></page>");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(S(page->code), "K");
+  EXPECT_EQ(S(page->title), "T");
+  EXPECT_EQ(page->pageVer, 4);
+  EXPECT_EQ(page->bufferType, 2);
+  EXPECT_EQ(page->backType, 1);
+  EXPECT_EQ(S(page->enter), "true");  // empty element: the preset stays
+  EXPECT_EQ(page->GetActionCount(), 1);
+  EXPECT_EQ(page->GetVarCount(), 1);
+  EXPECT_EQ(page->listItems.GetCount(), 1);
+
+  // A self-closing title leaves the title unchanged.
+  std::unique_ptr<CPage> untitled = ReadPage("<page><c>K</c><e>8</e><pageTitle/></page>");
+  ASSERT_TRUE(untitled);
+  EXPECT_TRUE(untitled->title.IsEmpty());
+}
+
+TEST(CreatePageFromNode, DrawPageRecordsInOneBlock) {
+  std::unique_ptr<CPage> page = ReadPage(
+      "<canvas><c>D</c><e>1</e><drawData><dataID>1</dataID></drawData><a4><a6>3</a6></a4>"
+      "<drawData><dataID>2</dataID></drawData></canvas>");
+  CDrawPage* draw = As<CDrawPage>(page);
+  ASSERT_TRUE(draw);
+  ASSERT_EQ(draw->drawDataCount, 3);
+  EXPECT_EQ(S(draw->drawData[0].id) + S(draw->drawData[1].id) + S(draw->drawData[2].id), "123");
+
+  std::unique_ptr<CPage> empty = ReadPage("<canvas><c>D</c><e>1</e></canvas>");
+  CDrawPage* none = As<CDrawPage>(empty);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->drawDataCount, 0);
+  EXPECT_EQ(none->drawData, nullptr);
+}
+
+TEST(CreatePageFromNode, ListItemsAreRowsAndListItems) {
+  std::unique_ptr<CPage> page = ReadPage(
+      "<list><c>L</c><e>2</e><listItem><n>R1</n><k>first</k></listItem>"
+      "<a3><n>R2</n></a3><listItem><k>no code</k></listItem></list>");
+  CListPage* list = As<CListPage>(page);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  ASSERT_EQ(list->listItems.GetCount(), 2);
+  EXPECT_NE(list->rows.GetAt(0), list->listItems.GetAt(0));  // separate copies
+  EXPECT_EQ(S(static_cast<CAction*>(list->rows.GetAt(0))->label), "first");
+  EXPECT_EQ(S(static_cast<CAction*>(list->rows.GetAt(1))->code), "R2");
+  EXPECT_EQ(list->GetSelected(), 0);
+  EXPECT_EQ(list->focusRow, -1);
+}
+
+TEST(CreatePageFromNode, FormItems) {
+  std::unique_ptr<CPage> page = ReadPage(
+      "<form><c>F</c><e>3</e>"
+      "<formItem><itemType>1</itemType><itemText>Code</itemText><itemTextType>2</itemTextType>"
+      "<itemName>SA</itemName><itemValue>600000</itemValue><itemLen>6</itemLen></formItem>"
+      "<a2><v>0</v><y>skip</y></a2>"
+      "<a2><w>Note</w><a1> -12abc</a1></a2></form>");
+  CFormPage* form = As<CFormPage>(page);
+  ASSERT_TRUE(form);
+  ASSERT_EQ(form->GetItemCount(), 2);
+  const CFormItem* item = form->GetItem(0);
+  EXPECT_EQ(item->itemType, 1);
+  EXPECT_EQ(S(item->itemText), "Code");
+  EXPECT_EQ(item->itemTextType, 2);
+  EXPECT_EQ(S(item->itemName), "SA");
+  EXPECT_EQ(S(item->itemValue), "600000");
+  EXPECT_EQ(item->itemLen, 6);
+  EXPECT_EQ(S(form->GetItem(1)->itemText), "Note");
+  EXPECT_EQ(form->GetItem(1)->itemLen, -12);
+  EXPECT_EQ(form->GetItem(1)->itemType, 0);
+}
+
+TEST(CreatePageFromNode, ChartPageKeepsItsTypeAndRecords) {
+  std::unique_ptr<CPage> page = ReadPage(
+      "<page><c>K</c><e>14</e><a4><a6>d1</a6><a9>1,2,3</a9></a4><drawData><dataID>d2</dataID></drawData></page>");
+  CChartPage* chart = As<CChartPage>(page);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->pageType, 14);
+  ASSERT_EQ(chart->GetDrawDataCount(), 2);
+  EXPECT_EQ(S(chart->GetDrawData(0)->id), "d2");  // long-named records first
+  EXPECT_EQ(S(chart->GetDrawData(1)->data), "1,2,3");
+}
+
+TEST(CreatePageFromNode, DataPagesAndTheirRefreshAction) {
+  {
+    std::unique_ptr<CPage> page = ReadPage(
+        "<page><c>T</c><e>6</e><a9>rows</a9><RFAction><n>QXR?T=1</n><k>r</k></RFAction>"
+        "<RFAction><n>SECOND</n></RFAction><RFUrl>IGNORED</RFUrl></page>");
+    CDataPage* data = As<CDataPage>(page);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(S(data->data), "rows");
+    ASSERT_TRUE(data->refresh);
+    EXPECT_EQ(S(data->refresh->code), "QXR");
+    EXPECT_EQ(S(data->refresh->GetParamValue("T")), "1");
+  }
+  {
+    std::unique_ptr<CPage> page = ReadPage(
+        "<page><c>T</c><e>17</e><data>pic</data><RFUrl>IMG?N=2&X</RFUrl><RFAction><n>NO</n></RFAction></page>");
+    CDataPage* data = As<CDataPage>(page);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->pageType, 17);
+    EXPECT_EQ(S(data->data), "pic");
+    ASSERT_TRUE(data->refresh);
+    EXPECT_EQ(S(data->refresh->code), "IMG");
+    EXPECT_EQ(data->refresh->GetParamCount(), 2);
+  }
+  for (const char* type : {"6", "17", "18"}) {
+    std::unique_ptr<CPage> page = ReadPage(std::string("<page><c>T</c><e>") + type + "</e><RFUrl></RFUrl></page>");
+    CDataPage* data = As<CDataPage>(page);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->refresh, nullptr) << type;
+  }
+}
+
+TEST(CreatePageFromNode, PanelAndColumnTexts) {
+  std::unique_ptr<CPage> panelPage = ReadPage(
+      "<info><c>P</c><e>11</e><mi><sh>up</sh><sz>down</sz><sf>foot</sf></mi><mi><sh>2nd</sh></mi></info>");
+  CPanelPage* panel = As<CPanelPage>(panelPage);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(S(panel->sh) + "|" + S(panel->sz) + "|" + S(panel->sf), "up|down|foot");
+
+  std::unique_ptr<CPage> columnPage =
+      ReadPage("<info><c>P</c><e>13</e><pt><hd>head</hd><ld>left</ld><rd>right</rd></pt></info>");
+  CColumnPage* columns = As<CColumnPage>(columnPage);
+  ASSERT_TRUE(columns);
+  EXPECT_EQ(S(columns->hd) + "|" + S(columns->ld) + "|" + S(columns->rd), "head|left|right");
+}
+
+TEST(ReadAction, CodeQueryFieldsAndGetVars) {
+  SetVar("BARE", "fromstore");
+  const CUtf8String name = TildeEncode(CUtf8String("\xE4\xB8\xAD"));
+  std::unique_ptr<CPageNode> node = ParseNode(
+      std::string("<i><n>QXR?T=1&N=") + name.GetString() + "&BARE</n><k>Go</k><l>3</l><m>4</m><o>5</o>"
+      "<q>Enter</q><r>PWD</r><s>2</s><t>6</t><p>1</p>"
+      "<u><a>X</a><b>9</b></u><u><b>orphan</b></u><getVar><varName>Y</varName></getVar></i>");
+  ASSERT_TRUE(node);
+  std::unique_ptr<CAction> action(ReadAction(node.get()));
+  SetVar("BARE", "");
+  ASSERT_TRUE(action);
+  EXPECT_EQ(S(action->code), "QXR");
+  EXPECT_EQ(S(action->label), "Go");
+  EXPECT_EQ(action->commandType, 3);
+  EXPECT_EQ(action->priority, 4);
+  EXPECT_EQ(action->getType, 5);
+  EXPECT_EQ(S(action->preText), "Enter");
+  EXPECT_EQ(S(action->preTextName), "PWD");
+  EXPECT_EQ(action->preTextType, 2);
+  EXPECT_EQ(action->preTextLen, 6);
+  EXPECT_EQ(action->preType, 1);
+  // Query pairs, then long-named getVar children, then short-named ones.
+  ASSERT_EQ(action->GetParamCount(), 5);
+  const char* expected[][2] = {{"T", "1"}, {"N", "\xE4\xB8\xAD"}, {"BARE", "fromstore"}, {"Y", ""}, {"X", "9"}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(S(action->GetParam(i)->name), expected[i][0]);
+    EXPECT_EQ(S(action->GetParam(i)->value), expected[i][1]);
+  }
+}
+
+TEST(ReadAction, RequiredElements) {
+  std::unique_ptr<CPageNode> node = ParseNode("<r><i><k>label only</k></i><j><b>v</b></j><a2><v>1</v></a2></r>");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(ReadAction(node->GetChild(0)), nullptr);
+  EXPECT_EQ(ReadVariable(node->GetChild(1)), nullptr);
+  EXPECT_EQ(ReadFormItem(node->GetChild(2)), nullptr);
+  std::unique_ptr<CPageNode> var = ParseNode("<j><a>N</a></j>");
+  std::unique_ptr<CNameValue> pair(ReadVariable(var.get()));
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(S(pair->name), "N");
+  EXPECT_TRUE(pair->value.IsEmpty());
+}
+
+struct DrawDataCase {
+  const char* what;
+  const char* element;
+  const char* id;
+  int refreshType;
+  int refreshInter;
+  const char* data;
+  int dataType;
+  const char* url;
+  const char* a10;
+};
+
+TEST(ReadDrawData, Fields) {
+  const DrawDataCase cases[] = {
+      {"empty element", "<a4></a4>", "", 0, 0, "", 0, "", ""},
+      {"long names", "<drawData><dataID>ID</dataID><refreshType>1</refreshType><refreshInter>30</refreshInter>"
+                     "<data>L1,2</data><dataType>4</dataType><url>U</url><a10>X</a10></drawData>",
+       "ID", 1, 30, "L1,2", 4, "U", "X"},
+      {"short names", "<a4><a6>ID</a6><a7>2</a7><a8>60</a8><a9>D</a9><a0>5</a0></a4>", "ID", 2, 60, "D", 5, "", ""},
+      {"dataCode replaces dataID", "<a4><a6>ID</a6><a5>CODE</a5></a4>", "CODE", 0, 0, "", 0, "", ""},
+      {"empty dataCode keeps dataID", "<a4><dataID>ID</dataID><dataCode></dataCode></a4>", "ID", 0, 0, "", 0, "", ""},
+  };
+  for (const DrawDataCase& c : cases) {
+    std::unique_ptr<CPageNode> node = ParseNode(c.element);
+    ASSERT_TRUE(node) << c.what;
+    std::unique_ptr<CDrawData> record(ReadDrawData(node.get()));
+    ASSERT_TRUE(record) << c.what;
+    EXPECT_EQ(S(record->id), c.id) << c.what;
+    EXPECT_EQ(record->refreshType, c.refreshType) << c.what;
+    EXPECT_EQ(record->refreshInter, c.refreshInter) << c.what;
+    EXPECT_EQ(S(record->data), c.data) << c.what;
+    EXPECT_EQ(record->dataType, c.dataType) << c.what;
+    EXPECT_EQ(S(record->url), c.url) << c.what;
+    EXPECT_EQ(S(record->a10), c.a10) << c.what;
+  }
+  std::unique_ptr<CDrawData> fromNull(ReadDrawData(nullptr));
+  EXPECT_TRUE(fromNull);
+}
+
+TEST(PageReply, PagesAndChartDataFromOneAnswer) {
+  const char* body =
+      "<package><type>1</type><page><c>KL</c><e>4</e><a4><a6>day</a6><a9>bars</a9></a4></page></package>"
+      "<package><type>2</type><drawData><dataCode>min</dataCode><data>points</data></drawData></package>"
+      "<package><page><c>X</c><e>1</e></page></package>";
+  std::unique_ptr<CPageNode> root(ParsePackageReply(body));
+  ASSERT_TRUE(root);
+  std::unique_ptr<CItemArray> packages(root->FindChildren("package"));
+  ASSERT_TRUE(packages);
+  ASSERT_EQ(packages->GetCount(), 3);
+  CPageNode* first = static_cast<CPageNode*>(packages->GetAt(0));
+  EXPECT_EQ(S(first->GetChildText("type")), "1");
+  std::unique_ptr<CPage> page(CreatePageFromNode(first->FindChild("page")));
+  CChartPage* chart = dynamic_cast<CChartPage*>(page.get());
+  ASSERT_TRUE(chart);
+  CPageNode* second = static_cast<CPageNode*>(packages->GetAt(1));
+  chart->AddDrawData(ReadDrawData(second->FindChild("drawData")));
+  ASSERT_EQ(chart->GetDrawDataCount(), 2);
+  EXPECT_EQ(S(chart->GetDrawData(1)->id), "min");
+  EXPECT_EQ(static_cast<CPageNode*>(packages->GetAt(2))->FindChild("type"), nullptr);
+}
+
+}  // namespace

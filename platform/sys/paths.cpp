@@ -73,7 +73,7 @@ std::optional<std::u16string> DevicePath(const std::string& hostPath) {
     device += u'\\';
     device += quilla::unicode::Utf8ToUtf16(s);
   }
-  if (device.empty()) device = u"\\";
+  if (device.empty()) device.push_back(u'\\');
   return device;
 }
 

@@ -1,0 +1,90 @@
+#include "device/host.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "device/script.h"
+#include "device/sdl_screen.h"
+#include "platform/device.h"
+#include "platform/win/host.h"
+
+namespace quilla::host {
+namespace {
+
+std::atomic<bool> g_finished{false};
+
+void Usage() {
+  std::cerr << "usage: quilla [--root DIR] [--screen WxH] [--headless] [--zoom N] [--script FILE|-]\n"
+               "              [--virtual-clock] [--start-time YYYY-MM-DDTHH:MM] [--deployment FILE]\n";
+}
+
+int ProfileInt(const char* section, const char* key, int fallback) {
+  const std::string v = quilla::device::ProfileValue(section, key);
+  if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos) return fallback;
+  const int n = std::atoi(v.c_str());
+  return n >= 16 && n <= 4096 ? n : fallback;
+}
+
+}  // namespace
+
+bool ProgramFinished() { return g_finished.load(); }
+
+int HostMain(int argc, char** argv, ProgramEntry program) {
+  std::string error;
+  std::optional<Options> options = ParseOptions(argc, argv, &error);
+  if (!options) {
+    std::cerr << "quilla: " << error << "\n";
+    Usage();
+    return 2;
+  }
+  const std::string root = options->root.empty() ? DefaultRoot() : options->root;
+  if (!LayOutRoot(root, options->deployment, &error)) {
+    std::cerr << "quilla: " << error << "\n";
+    return 2;
+  }
+  quilla::device::SetRoot(root);
+
+  int width = options->screenWidth;
+  int height = options->screenHeight;
+  if (!width) {
+    width = ProfileInt("screen", "width", 240);
+    height = ProfileInt("screen", "height", 320);
+  }
+  quilla::win::BindUiThread();
+  if (options->virtualClock) quilla::win::UseVirtualClock(true);
+  if (options->startTime) quilla::win::SetStartLocalTime(*options->startTime);
+  quilla::win::InitScreen(width, height);
+
+  std::unique_ptr<SdlScreen> window;
+  if (!options->headless) {
+    window = SdlScreen::Open(options->zoom, &error);
+    if (!window) {
+      std::cerr << "quilla: " << error << " (use --headless without a display)\n";
+      return 2;
+    }
+    SdlScreen* raw = window.get();
+    quilla::win::SetIdleHook([raw] { raw->Poll(); }, 10);
+  }
+
+  std::unique_ptr<ScriptDriver> script;
+  if (!options->script.empty()) {
+    script = ScriptDriver::Start(options->script, &error);
+    if (!script) {
+      std::cerr << "quilla: " << error << "\n";
+      return 2;
+    }
+  }
+
+  const int code = program();
+  g_finished = true;
+  quilla::win::SetIdleHook(nullptr, 10);
+  quilla::device::Log("exit " + std::to_string(code));
+  std::fflush(stdout);
+  window.reset();
+  // The script thread may be blocked reading its input: leave without unwinding it.
+  std::_Exit(code);
+}
+
+}  // namespace quilla::host

@@ -1,0 +1,136 @@
+#include "device/sdl_screen.h"
+
+#include <SDL.h>
+
+#include "platform/win/host.h"
+#include "platform/win/messages.h"
+
+namespace quilla::host {
+
+struct SdlScreen::Impl {
+  int zoom = 2;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureW = 0;
+  int textureH = 0;
+  std::uint64_t shown = 0;
+  bool penDown = false;
+};
+
+std::unique_ptr<SdlScreen> SdlScreen::Open(int zoom, std::string* error) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("SDL: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlScreen> s(new SdlScreen());
+  s->impl_ = std::make_unique<Impl>();
+  s->impl_->zoom = zoom;
+  const auto& surface = quilla::win::Screen();
+  s->impl_->window = SDL_CreateWindow("Quilla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surface.width * zoom,
+                                      surface.height * zoom, 0);
+  if (!s->impl_->window) {
+    *error = std::string("SDL window: ") + SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  s->impl_->renderer = SDL_CreateRenderer(s->impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s->impl_->renderer) {
+    *error = std::string("SDL renderer: ") + SDL_GetError();
+    SDL_DestroyWindow(s->impl_->window);
+    SDL_Quit();
+    return nullptr;
+  }
+  return s;
+}
+
+SdlScreen::~SdlScreen() {
+  if (!impl_) return;
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  SDL_Quit();
+}
+
+namespace {
+
+UINT KeyFor(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_F1: return VK_F1;
+    case SDLK_F2: return VK_F2;
+    default: break;
+  }
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
+  return 0;
+}
+
+}  // namespace
+
+void SdlScreen::Poll() {
+  SDL_Event e;
+  const int z = impl_->zoom;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quilla::win::RequestClose();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quilla::win::RequestClose();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->shown = 0;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          impl_->penDown = true;
+          quilla::win::InjectPenDown(e.button.x / z, e.button.y / z);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && impl_->penDown) {
+          impl_->penDown = false;
+          quilla::win::InjectPenUp(e.button.x / z, e.button.y / z);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (impl_->penDown) quilla::win::InjectPenMove(e.motion.x / z, e.motion.y / z);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (UINT vk = KeyFor(e.key.keysym.sym)) quilla::win::InjectKey(vk, e.type == SDL_KEYDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+  Present();
+}
+
+void SdlScreen::Present() {
+  const std::uint64_t generation = quilla::win::ScreenGeneration();
+  if (generation == impl_->shown) return;
+  impl_->shown = generation;
+  const auto& surface = quilla::win::Screen();
+  if (surface.width != impl_->textureW || surface.height != impl_->textureH) {
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                       surface.width, surface.height);
+    impl_->textureW = surface.width;
+    impl_->textureH = surface.height;
+    SDL_SetWindowSize(impl_->window, surface.width * impl_->zoom, surface.height * impl_->zoom);
+  }
+  if (!impl_->texture) return;
+  SDL_UpdateTexture(impl_->texture, nullptr, surface.pixels.data(), surface.width * 4);
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  SDL_RenderPresent(impl_->renderer);
+}
+
+}  // namespace quilla::host

@@ -1,0 +1,128 @@
+// Windows of other device programs: top-level windows are published in the process-window
+// directory, FindWindow looks there after this program's own windows, and requests for this
+// program's windows are carried out on the UI thread.
+#include <map>
+#include <mutex>
+
+#include "platform/unicode.h"
+#include "platform/win/internal.h"
+#include "platform/win/wnd.h"
+
+#ifdef QUILLA_HAVE_PROCWIN
+#include "platform/process_windows.h"
+#endif
+
+namespace quilla::win::detail {
+namespace {
+
+// Handles for remote windows come from a range of their own, far above the local ones.
+constexpr std::uintptr_t kRemoteBase = 0x7F0000000000ull;
+
+std::mutex g_remoteLock;
+auto& g_remote = *new std::map<std::uintptr_t, std::pair<int, std::uint64_t>>();  // handle -> (pid, id)
+std::uintptr_t g_nextRemote = kRemoteBase;
+
+#ifdef QUILLA_HAVE_PROCWIN
+HWND RemoteHandleFor(const procwin::RemoteWindow& rw) {
+  std::lock_guard<std::mutex> lock(g_remoteLock);
+  for (const auto& [h, key] : g_remote)
+    if (key.first == rw.pid && key.second == rw.id) return reinterpret_cast<HWND>(h);
+  g_nextRemote += 4;
+  g_remote[g_nextRemote] = {rw.pid, rw.id};
+  return reinterpret_cast<HWND>(g_nextRemote);
+}
+#endif
+
+}  // namespace
+
+bool IsRemoteHandle(HWND hwnd) {
+  const auto v = reinterpret_cast<std::uintptr_t>(hwnd);
+  if (v < kRemoteBase) return false;
+  std::lock_guard<std::mutex> lock(g_remoteLock);
+  return g_remote.count(v) != 0;
+}
+
+bool SendRemote(HWND hwnd, int request, int argument) {
+#ifdef QUILLA_HAVE_PROCWIN
+  std::pair<int, std::uint64_t> key;
+  {
+    std::lock_guard<std::mutex> lock(g_remoteLock);
+    auto it = g_remote.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    if (it == g_remote.end()) return false;
+    key = it->second;
+  }
+  procwin::RemoteWindow rw;
+  rw.pid = key.first;
+  rw.id = key.second;
+  return procwin::Send(rw, static_cast<procwin::Request>(request), argument);
+#else
+  (void)hwnd;
+  (void)request;
+  (void)argument;
+  return false;
+#endif
+}
+
+void PublishTopLevel(const Window* w) {
+#ifdef QUILLA_HAVE_PROCWIN
+  procwin::Publish(w->id, w->className, w->text);
+#else
+  (void)w;
+#endif
+}
+
+void UnpublishTopLevel(const Window* w) {
+#ifdef QUILLA_HAVE_PROCWIN
+  procwin::Unpublish(w->id);
+#else
+  (void)w;
+#endif
+}
+
+void InstallRemoteExecutor() {
+#ifdef QUILLA_HAVE_PROCWIN
+  static std::once_flag once;
+  std::call_once(once, [] {
+    procwin::SetExecutor([](std::uint64_t id, procwin::Request request, int argument) {
+      PostToUiThread([id, request, argument] {
+        HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id));
+        if (!Find(h)) return;
+        switch (request) {
+          case procwin::Request::Foreground:
+            ::SetForegroundWindow(h);
+            break;
+          case procwin::Request::Show:
+            ::ShowWindow(h, argument);
+            break;
+          case procwin::Request::Destroy:
+            ::DestroyWindow(h);
+            break;
+          case procwin::Request::Close:
+            ::PostMessage(h, WM_CLOSE, 0, 0);
+            break;
+        }
+      });
+    });
+  });
+#endif
+}
+
+}  // namespace quilla::win::detail
+
+using namespace quilla::win::detail;
+
+HWND FindWindow(LPCWSTR className, LPCWSTR windowName) {
+  for (Window* t : TopLevels()) {
+    if (t->destroying) continue;
+    if (className && t->className != className) continue;
+    if (windowName && t->text != windowName) continue;
+    return ToHandle(t);
+  }
+#ifdef QUILLA_HAVE_PROCWIN
+  std::u16string cls = className ? className : u"";
+  std::u16string caption = windowName ? windowName : u"";
+  auto found = quilla::procwin::Find(className ? &cls : nullptr, windowName ? &caption : nullptr);
+  if (found) return RemoteHandleFor(*found);
+#endif
+  return nullptr;
+}

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The calls a setup library may import: referenced here so that they are linked in and exported.
-[[maybe_unused]] const void* const kSetupImports[] = {
+[[gnu::used]] const void* const kSetupImports[] = {
     reinterpret_cast<const void*>(&FindWindow),     reinterpret_cast<const void*>(&DestroyWindow),
     reinterpret_cast<const void*>(&Sleep),          reinterpret_cast<const void*>(&CreateProcessW),
     reinterpret_cast<const void*>(&ShellExecuteExW),

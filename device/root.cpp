@@ -23,15 +23,18 @@ constexpr const char* kDefaultProfile =
     "[browser]\n"
     "command =\n";
 
-#ifdef QUILLA_RESOURCE_DIR
-// Copies the files of a resource folder that the device does not have yet.
-void CopyMissing(const fs::path& from, const fs::path& to) {
+#ifdef QUILLA_SKIN_DIR
+// Copies the skin images the device does not have yet or has in an older drawing.
+void CopyNewer(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   if (!fs::is_directory(from, ec)) return;
   for (const auto& entry : fs::directory_iterator(from, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     const fs::path target = to / entry.path().filename();
-    if (!fs::exists(target, ec)) fs::copy_file(entry.path(), target, ec);
+    std::error_code tec;
+    const bool present = fs::exists(target, tec);
+    if (present && fs::last_write_time(target, tec) >= fs::last_write_time(entry.path(), tec)) continue;
+    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
   }
 }
 #endif
@@ -57,9 +60,9 @@ bool LayOutRoot(const std::string& root, const std::string& deployment, std::str
       return false;
     }
   }
-#ifdef QUILLA_RESOURCE_DIR
-  CopyMissing(fs::path(QUILLA_RESOURCE_DIR) / "ImageSmall", program / "ImageSmall");
-  CopyMissing(fs::path(QUILLA_RESOURCE_DIR) / "ImageBig", program / "ImageBig");
+#ifdef QUILLA_SKIN_DIR
+  CopyNewer(fs::path(QUILLA_SKIN_DIR) / "ImageSmall", program / "ImageSmall");
+  CopyNewer(fs::path(QUILLA_SKIN_DIR) / "ImageBig", program / "ImageBig");
 #endif
   if (!deployment.empty()) {
     fs::copy_file(deployment, program / "deployment.ini", fs::copy_options::overwrite_existing, ec);

@@ -7,11 +7,7 @@
 
 // The queue's globals. They come first among the page engine's objects: the request array is
 // constructed before the client and the application object.
-CItemArray g_downloadRequests;
-std::mutex g_downloadBusy;
-std::atomic<int> g_downloadPending{0};
-std::atomic<int> g_downloadStop{0};
-std::thread g_downloadThread;
+// The queue's globals are defined with the other program-wide objects in core/globals.cpp.
 
 namespace {
 

@@ -3,6 +3,15 @@
 // destroyed in reverse.
 #pragma once
 
+// Program-wide objects are constructed in one fixed order, whatever library or translation
+// unit defines them, and destroyed in reverse: QUILLA_GLOBAL(n) gives the object its place n.
+//   1 g_downloadRequests  2 g_httpClient  3 theApp  4 g_ticker  5 g_skinImages  6 g_pageCache
+//   7 g_wapProxy  8 g_distributorUrl  9 g_defaultDistributor1  10 g_defaultDistributor2
+//   11 g_currentServer  12 g_history  13 g_variables  14 g_favouriteCodes  15 g_httpStatusText
+//   16 g_versionCheckReply
+// Plain values (ints, atomics, locks) need no construction and have no place.
+#define QUILLA_GLOBAL(n) __attribute__((init_priority(1000 + (n))))
+
 #include "core/item_array.h"
 #include "core/utf8_string.h"
 

@@ -9,7 +9,7 @@
 std::atomic<int> g_httpContentLength{0};
 std::atomic<int> g_httpBytesReceived{0};
 
-CHttpClient g_httpClient;
+// g_httpClient is defined with the other program-wide objects in core/globals.cpp.
 
 namespace {
 

@@ -4,14 +4,7 @@
 #include "core/command_ids.h"
 
 // Skin state. (The program's other globals live in core/globals.cpp.)
-CPtrArray g_skinImages;
-int g_topButtonDown = -1;
-int g_bottomButtonDown = -1;
-int g_homeButtonDown = -1;
-int g_topBarHeight = 0;
-int g_topButtonCount = 0;
-int g_bottomBarHeight = 0;
-RECT g_homeButtonRect = {0, 0, 0, 0};
+// The skin's globals are defined with the other program-wide objects in core/globals.cpp.
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "core/tilde_codec.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <cstring>
 #include <memory>
 
@@ -99,18 +101,22 @@ int TildeDecodedSize(int n) { return (n + 3) / 4 * 3 + 1; }
 CUtf8String TildeEncode(const CUtf8String& text) {
   const int n = text.GetLength();
   if (n == 0) return CUtf8String();
-  std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(((n + 2) / 3 + 1) * 4)]);
-  TildeEncodeBytes(buffer.get(), reinterpret_cast<const unsigned char*>(text.GetString()), n);
-  return CUtf8String(buffer.get());
+  // Encoded straight into the string's own storage: no second copy, no length scan.
+  std::string out(static_cast<size_t>(((n + 2) / 3 + 1) * 4), '\0');
+  const int written = TildeEncodeBytes(out.data(), reinterpret_cast<const unsigned char*>(text.GetString()), n);
+  out.resize(static_cast<size_t>(written));
+  return CUtf8String(CStringA(std::move(out)));
 }
 
 CUtf8String TildeDecode(const CUtf8String& text) {
   const int n = text.GetLength();
   if (n <= 1 || text.GetAt(0) != '~') return text;
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<size_t>(TildeDecodedSize(n))]);
-  const int count = TildeDecodeBytes(buffer.get(), text.GetString(), n);
-  buffer[static_cast<size_t>(count)] = 0;
-  return CUtf8String(reinterpret_cast<const char*>(buffer.get()));
+  std::string out(static_cast<size_t>(TildeDecodedSize(n)), '\0');
+  const int count = TildeDecodeBytes(reinterpret_cast<unsigned char*>(out.data()), text.GetString(), n);
+  // The text ends at its first NUL byte (the zero padding of a short final group included).
+  const size_t nul = out.find('\0');
+  out.resize(std::min(nul, static_cast<size_t>(count)));
+  return CUtf8String(CStringA(std::move(out)));
 }
 
 BOOL IsAsciiText(const CUtf8String& text) {

@@ -98,7 +98,7 @@ TEST_F(StoresTest, TwoThreadsNeverSeeAHalfChangedStore) {
   constexpr int kRounds = 20000;
   std::thread writer([] {
     for (int i = 0; i < kRounds; ++i) {
-      SetVar(CUtf8String("_Svr1"), CUtf8String(i % 2 ? "10.0.0.1:8080" : "127.0.0.9:8090"));
+      SetVar(CUtf8String("_Svr1"), CUtf8String(i % 2 ? "127.0.0.1:8080" : "127.0.0.9:8090"));
       SetVar(CUtf8String("TMP"), (i % 3) ? CUtf8String("x") : CUtf8String(""));
       SetCurrentServer(CUtf8String(i % 2 ? "127.0.0.2:8080" : "127.0.0.3:8080"));
     }
@@ -106,7 +106,7 @@ TEST_F(StoresTest, TwoThreadsNeverSeeAHalfChangedStore) {
   int bad = 0;
   for (int i = 0; i < kRounds; ++i) {
     const CUtf8String v = GetVar(CUtf8String("_Svr1"));
-    if (!(v.IsEmpty() || v == CUtf8String("10.0.0.1:8080") || v == CUtf8String("127.0.0.9:8090"))) ++bad;
+    if (!(v.IsEmpty() || v == CUtf8String("127.0.0.1:8080") || v == CUtf8String("127.0.0.9:8090"))) ++bad;
     const CUtf8String s = GetCurrentServer();
     if (s.GetLength() != 14) ++bad;
     SetVar(CUtf8String("READER"), CUtf8String::FromInt(i));

@@ -26,8 +26,8 @@ using quilla::pageserver::Fault;
 using quilla::pageserver::PageServer;
 using Clock = std::chrono::steady_clock;
 
-const char kPages[] = "10.3.0.5:8080";
-const char kDistributor[] = "10.3.0.1:8080";
+const char kPages[] = "127.3.0.5:8080";
+const char kDistributor[] = "127.3.0.1:8080";
 
 Fault MakeFault(const std::string& text) {
   Fault f;

@@ -19,9 +19,9 @@ using quilla::pageserver::Fault;
 using quilla::pageserver::LoggedRequest;
 using quilla::pageserver::PageServer;
 
-const char kPages[] = "10.2.0.5:8080";
-const char kDistributor1[] = "10.2.0.1:8080";
-const char kDistributor2[] = "10.2.0.2:80";
+const char kPages[] = "127.2.0.5:8080";
+const char kDistributor1[] = "127.2.0.1:8080";
+const char kDistributor2[] = "127.2.0.2:80";
 
 Fault MakeFault(const std::string& text) {
   Fault f;
@@ -257,7 +257,7 @@ TEST_F(HttpClientTest, CancelFromAnotherThreadEndsAHangingExchange) {
   }
   // A cancelled client refuses to start until it is reset.
   server_.SetFault(kPages, "", Fault{});
-  EXPECT_EQ(g_httpClient.Request(u"http://10.2.0.5:8080/K9/HOME", FALSE, nullptr, 0), nullptr);
+  EXPECT_EQ(g_httpClient.Request(u"http://127.2.0.5:8080/K9/HOME", FALSE, nullptr, 0), nullptr);
   EXPECT_NE(Fetch("/K9/HOME"), "(null)");
 }
 
@@ -301,9 +301,9 @@ TEST_F(HttpClientTest, FetchServerListFallsBackToTheSecondDistributor) {
     const char* server1;
   };
   const Case cases[] = {
-      {"first answers", "0", false, "0", true, "10.2.0.5:8080"},
-      {"first says 1", "1", false, "0", true, "10.2.0.9:8080"},
-      {"first down", "0", true, "0", true, "10.2.0.9:8080"},
+      {"first answers", "0", false, "0", true, "127.2.0.5:8080"},
+      {"first says 1", "1", false, "0", true, "127.2.0.9:8080"},
+      {"first down", "0", true, "0", true, "127.2.0.9:8080"},
       {"both say 1", "1", false, "1", false, ""},
   };
   g_defaultDistributor1 = CUtf8String((std::string(kDistributor1) + "/DB").c_str());
@@ -313,9 +313,9 @@ TEST_F(HttpClientTest, FetchServerListFallsBackToTheSecondDistributor) {
     ClearVariables();
     SetCurrentServer("untouched");
     server_.AddServer(kDistributor1, "distributor",
-                      {{"result", c.result1}, {"server1", "10.2.0.5:8080"}, {"server2", "10.2.0.6:8090"},
+                      {{"result", c.result1}, {"server1", "127.2.0.5:8080"}, {"server2", "127.2.0.6:8090"},
                        {"fault", c.down1 ? "down" : ""}});
-    server_.AddServer(kDistributor2, "distributor", {{"result", c.result2}, {"server1", "10.2.0.9:8080"}});
+    server_.AddServer(kDistributor2, "distributor", {{"result", c.result2}, {"server1", "127.2.0.9:8080"}});
     server_.ClearRequests();
     g_httpClient.FetchServerList();
     EXPECT_EQ(GetVar("_GetServersOK") == CUtf8String("true"), c.learnt);

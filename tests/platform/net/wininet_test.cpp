@@ -68,10 +68,10 @@ TEST(WinInetRequest, LeavesExactlyAsBuilt) {
     const char* expected;
   };
   const Case cases[] = {
-      {"get", u"GET", u"HTTP/1.0", u"*/*", u"X-Online-Host: 10.0.0.5:8080\r\nCVER: 3.1\r\nIMEI: 356938035643809\r\n",
+      {"get", u"GET", u"HTTP/1.0", u"*/*", u"X-Online-Host: 127.0.0.5:8080\r\nCVER: 3.1\r\nIMEI: 356938035643809\r\n",
        nullptr,
        "GET /K9/x?a=1 HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: QuillaPPC 320*240\r\nAccept: */*\r\n"
-       "X-Online-Host: 10.0.0.5:8080\r\nCVER: 3.1\r\nIMEI: 356938035643809\r\n\r\n"},
+       "X-Online-Host: 127.0.0.5:8080\r\nCVER: 3.1\r\nIMEI: 356938035643809\r\n\r\n"},
       {"empty value kept", u"GET", u"HTTP/1.0", u"*/*", u"X-Online-Host: h:80\r\nCVER: \r\n", nullptr,
        "GET /K9/x?a=1 HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: QuillaPPC 320*240\r\nAccept: */*\r\n"
        "X-Online-Host: h:80\r\nCVER: \r\n\r\n"},

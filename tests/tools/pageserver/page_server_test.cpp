@@ -75,9 +75,9 @@ class PageServerTest : public ::testing::Test {
     dir_ = mkdtemp(pattern);
     Write("servers.ini",
           "# test servers\n"
-          "[10.1.0.1:8080]\nkind = distributor\nresult = 0\nserver1 = 10.1.0.5:8080\nserver2 = 10.1.0.6:8090\n"
-          "[10.1.0.5:8080]\nkind = pages\nfault.BROKEN = status 500\n"
-          "[10.1.0.6:8090]\nkind = pages\nfolder = other\nfault = down\n");
+          "[127.1.0.1:8080]\nkind = distributor\nresult = 0\nserver1 = 127.1.0.5:8080\nserver2 = 127.1.0.6:8090\n"
+          "[127.1.0.5:8080]\nkind = pages\nfault.BROKEN = status 500\n"
+          "[127.1.0.6:8090]\nkind = pages\nfolder = other\nfault = down\n");
     std::filesystem::create_directories(dir_ + "/pages");
     std::filesystem::create_directories(dir_ + "/other");
     Write("pages/HOME.page", "<package><type>1</type><title>~{行情}</title><code>${q:SC}</code></package>");
@@ -117,24 +117,24 @@ TEST_F(PageServerTest, RoutesByOnlineHost) {
     std::string body;
   };
   const Case cases[] = {
-      {"distributor", Get("10.1.0.1:8080", "/DB"), 200,
-       "<result>0</result><server1>10.1.0.5:8080</server1><server2>10.1.0.6:8090</server2>"},
-      {"page with query", Get("10.1.0.5:8080", "/K9/HOME?SC=000001&AK=7"), 200,
+      {"distributor", Get("127.1.0.1:8080", "/DB"), 200,
+       "<result>0</result><server1>127.1.0.5:8080</server1><server2>127.1.0.6:8090</server2>"},
+      {"page with query", Get("127.1.0.5:8080", "/K9/HOME?SC=000001&AK=7"), 200,
        "<package><type>1</type><title>" + std::string(TildeEncode("行情").GetString()) +
            "</title><code>000001</code></package>"},
-      {"route by query", Get("10.1.0.5:8080", "/K9/HOME?X=1&SC=600000"), 200, "special 600000"},
-      {"minutes after MN", Get("10.1.0.5:8080", "/K9/Data?TP=1&MN=2&SC=1"), 200,
+      {"route by query", Get("127.1.0.5:8080", "/K9/HOME?X=1&SC=600000"), 200, "special 600000"},
+      {"minutes after MN", Get("127.1.0.5:8080", "/K9/Data?TP=1&MN=2&SC=1"), 200,
        "<drawData>m2;m3;</drawData><n>4</n>"},
       {"POST query in the body",
-       "POST /K9/HOME? HTTP/1.1\r\nX-Online-Host: 10.1.0.5:8080\r\nContent-Length: 9\r\n\r\nSC=123456", 200,
+       "POST /K9/HOME? HTTP/1.1\r\nX-Online-Host: 127.1.0.5:8080\r\nContent-Length: 9\r\n\r\nSC=123456", 200,
        "<package><type>1</type><title>" + std::string(TildeEncode("行情").GetString()) +
            "</title><code>123456</code></package>"},
-      {"unknown page", Get("10.1.0.5:8080", "/K9/NOPE"), 404, "not found"},
-      {"no way out of the folder", Get("10.1.0.5:8080", "/K9/../servers.ini"), 404, "not found"},
-      {"unknown server", Get("10.9.9.9:80", "/K9/HOME"), 502, "unknown server 10.9.9.9:80"},
+      {"unknown page", Get("127.1.0.5:8080", "/K9/NOPE"), 404, "not found"},
+      {"no way out of the folder", Get("127.1.0.5:8080", "/K9/../servers.ini"), 404, "not found"},
+      {"unknown server", Get("127.9.9.9:80", "/K9/HOME"), 502, "unknown server 127.9.9.9:80"},
       {"no online host", "GET /K9/HOME HTTP/1.0\r\n\r\n", 400, "no X-Online-Host"},
-      {"page fault", Get("10.1.0.5:8080", "/K9/BROKEN"), 500, "broken body"},
-      {"server down", Get("10.1.0.6:8090", "/K9/HOME"), 502, "server down"},
+      {"page fault", Get("127.1.0.5:8080", "/K9/BROKEN"), 500, "broken body"},
+      {"server down", Get("127.1.0.6:8090", "/K9/HOME"), 502, "server down"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,7 +148,7 @@ TEST_F(PageServerTest, RoutesByOnlineHost) {
 }
 
 TEST_F(PageServerTest, FaultsOnDemand) {
-  const std::string host = "10.1.0.5:8080";
+  const std::string host = "127.1.0.5:8080";
   const std::string page = "<package><type>1</type><title>" + std::string(TildeEncode("行情").GetString()) +
                            "</title><code></code></package>";
   struct Case {
@@ -198,8 +198,8 @@ TEST_F(PageServerTest, FaultsOnDemand) {
 TEST_F(PageServerTest, StopEndsHangingConnections) {
   Fault hang;
   ASSERT_TRUE(Fault::Parse("hang", &hang));
-  server_->SetFault("10.1.0.5:8080", "", hang);
-  std::thread client([&] { Fetch(*server_, Get("10.1.0.5:8080", "/K9/HOME"), 3000); });
+  server_->SetFault("127.1.0.5:8080", "", hang);
+  std::thread client([&] { Fetch(*server_, Get("127.1.0.5:8080", "/K9/HOME"), 3000); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto start = std::chrono::steady_clock::now();
   server_->Stop();
@@ -208,11 +208,11 @@ TEST_F(PageServerTest, StopEndsHangingConnections) {
 }
 
 TEST_F(PageServerTest, LogsEveryRequestAsAJsonLine) {
-  Fetch(*server_, "GET /K9/HOME?SC=1 HTTP/1.0\r\nX-Online-Host: 10.1.0.5:8080\r\nCVER: 2\r\nIMEI: 35\"6\r\n\r\n");
-  Fetch(*server_, Get("10.1.0.1:8080", "/DB"));
+  Fetch(*server_, "GET /K9/HOME?SC=1 HTTP/1.0\r\nX-Online-Host: 127.1.0.5:8080\r\nCVER: 2\r\nIMEI: 35\"6\r\n\r\n");
+  Fetch(*server_, Get("127.1.0.1:8080", "/DB"));
   const auto requests = server_->Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].server, "10.1.0.5:8080");
+  EXPECT_EQ(requests[0].server, "127.1.0.5:8080");
   EXPECT_EQ(requests[0].Header("cver"), "2");
   EXPECT_EQ(requests[0].status, 200);
   std::ifstream in(dir_ + "/log.jsonl");
@@ -220,8 +220,8 @@ TEST_F(PageServerTest, LogsEveryRequestAsAJsonLine) {
   std::getline(in, first);
   std::getline(in, second);
   EXPECT_EQ(first,
-            "{\"method\":\"GET\",\"target\":\"/K9/HOME?SC=1\",\"server\":\"10.1.0.5:8080\",\"headers\":"
-            "[[\"X-Online-Host\",\"10.1.0.5:8080\"],[\"CVER\",\"2\"],[\"IMEI\",\"35\\\"6\"]],\"body\":\"\","
+            "{\"method\":\"GET\",\"target\":\"/K9/HOME?SC=1\",\"server\":\"127.1.0.5:8080\",\"headers\":"
+            "[[\"X-Online-Host\",\"127.1.0.5:8080\"],[\"CVER\",\"2\"],[\"IMEI\",\"35\\\"6\"]],\"body\":\"\","
             "\"status\":200,\"fault\":\"\"}");
   EXPECT_NE(second.find("\"target\":\"/DB\""), std::string::npos);
 }
@@ -235,7 +235,7 @@ TEST(PageServerContent, ABadContentFolderIsReported) {
     EXPECT_FALSE(missing.StartOnFreeAddress(8080, &error));
     EXPECT_NE(error.find("servers.ini"), std::string::npos);
   }
-  std::ofstream(dir + "/servers.ini") << "[10.0.0.1:80]\nkind = pages\nfault = sometimes\n";
+  std::ofstream(dir + "/servers.ini") << "[127.0.0.1:80]\nkind = pages\nfault = sometimes\n";
   PageServer bad(dir);
   EXPECT_FALSE(bad.StartOnFreeAddress(8080, &error));
   EXPECT_NE(error.find("bad fault"), std::string::npos);

@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "device/script.h"
 #include "device/sdl_screen.h"
 #include "platform/device.h"
+#include "platform/net/net.h"
+#include "platform/sys/registry.h"
+#include "platform/unicode.h"
 #include "platform/win/host.h"
 
 namespace quilla::host {
@@ -25,6 +29,29 @@ int ProfileInt(const char* section, const char* key, int fallback) {
   if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos) return fallback;
   const int n = std::atoi(v.c_str());
   return n >= 16 && n <= 4096 ? n : fallback;
+}
+
+// The phone book's entries of device.ini have their "DevCfg" block in the device registry, as
+// the device keeps it for its connections. Written only when one is missing or stale.
+void SyncPhoneBookRegistry() {
+  for (const quilla::net::PhoneBookEntry& entry : quilla::net::ReadPhoneBook()) {
+    const std::vector<BYTE> wanted = quilla::net::DevCfgBlock(entry.apn);
+    const std::u16string path = u"Comm\\RasBook\\" + quilla::unicode::Utf8ToUtf16(entry.description);
+    std::vector<BYTE> stored(wanted.size() + 1, 0);
+    DWORD size = static_cast<DWORD>(stored.size());
+    DWORD type = 0;
+    HKEY key = nullptr;
+    LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    if (result == 0) {
+      result = RegQueryValueExW(key, u"DevCfg", nullptr, &type, stored.data(), &size);
+      RegCloseKey(key);
+    }
+    stored.resize(result == 0 ? size : 0);
+    if (result != 0 || stored != wanted) {
+      quilla::net::WritePhoneBookRegistry();
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -45,6 +72,7 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
     return 2;
   }
   quilla::device::SetRoot(root);
+  SyncPhoneBookRegistry();
 
   int width = options->screenWidth;
   int height = options->screenHeight;

@@ -1,5 +1,5 @@
-// The device root: device.ini (the profile), the program folder with its skin folders, and the
-// deployment file beside the program.
+// The device root: device.ini (the profile), the program folder with the program file, its skin
+// folders and the deployment file beside the program.
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -39,6 +39,23 @@ void CopyNewer(const fs::path& from, const fs::path& to) {
 }
 #endif
 
+// "Program Files/Quilla/Quilla.exe" is the running host executable (a link to it), so that the
+// program finds its own file and folder and can be started on the device. A program file that
+// is not a link (one the CAB installer copied there) stays.
+void LinkProgramFile(const fs::path& program) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  const fs::path file = program / "Quilla.exe";
+  const fs::file_status status = fs::symlink_status(file, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_symlink(status)) return;
+    if (fs::read_symlink(file, ec) == self && !ec) return;
+    fs::remove(file, ec);
+  }
+  fs::create_symlink(self, file, ec);  // a copy started at the same moment may have made it
+}
+
 }  // namespace
 
 bool LayOutRoot(const std::string& root, const std::string& deployment, std::string* error) {
@@ -60,6 +77,7 @@ bool LayOutRoot(const std::string& root, const std::string& deployment, std::str
       return false;
     }
   }
+  LinkProgramFile(program);
 #ifdef QUILLA_SKIN_DIR
   CopyNewer(fs::path(QUILLA_SKIN_DIR) / "ImageSmall", program / "ImageSmall");
   CopyNewer(fs::path(QUILLA_SKIN_DIR) / "ImageBig", program / "ImageBig");

@@ -1,6 +1,7 @@
 // The window system: windows, messages, dialogs, timers and the device clock.
 #pragma once
 
+#include "platform/win/app.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_map.h"
 #include "platform/win/messages.h"

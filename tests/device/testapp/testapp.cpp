@@ -1,4 +1,4 @@
-// A small dialog program the device host runs until the real application object exists: a
+// A small dialog program the window-system tests run in the device host (quilla-testapp): a
 // full-screen main dialog with a button area that opens a modal dialog, a ticking timer, and
 // Enter/Escape through the dialog manager. A second copy started on the same device root closes
 // the first copy's main window through the window directory and exits with 5.

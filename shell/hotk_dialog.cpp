@@ -1,0 +1,3 @@
+#include "shell/hotk_dialog.h"
+
+CHotKDlg::CHotKDlg(CWnd* parent) : CDialog(IDD_HOTK_DIALOG, parent) {}

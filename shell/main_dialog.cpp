@@ -1,0 +1,597 @@
+// The main dialog: the home screen, its start-up work (request variables, splash, ticker, skin,
+// version check) and the home commands that hand the navigator its next action.
+#include "shell/main_dialog.h"
+
+#include <algorithm>
+
+#include "core/command_ids.h"
+#include "core/download_queue.h"
+#include "core/globals.h"
+#include "core/history.h"
+#include "core/skin.h"
+#include "core/tilde_codec.h"
+#include "core/variable_store.h"
+#include "forms/text_scroll.h"
+#include "shell/quilla_app.h"
+#include "shell/upgrade_dialog.h"
+
+const char* const QUILLA_CLIENT_VERSION = "W2.32.10500.110315.11800";
+
+namespace {
+
+constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
+
+// The size of a bitmap; 0 x 0 for none.
+SIZE BitmapSize(HBITMAP bitmap) {
+  SIZE size{0, 0};
+  BITMAP info{};
+  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) != 0) {
+    size.cx = info.bmWidth;
+    size.cy = info.bmHeight;
+  }
+  return size;
+}
+
+// The size of an image file loaded on its own (not through the skin cache).
+SIZE ImageFileSize(const CString& path) {
+  HBITMAP bitmap = SHLoadImageFile(path.GetString());
+  const SIZE size = BitmapSize(bitmap);
+  if (bitmap != nullptr) ::DeleteObject(bitmap);
+  return size;
+}
+
+// Copies a whole bitmap to (x, y) of the DC.
+void CopyImage(CDC* dc, HBITMAP bitmap, int x, int y) {
+  const SIZE size = BitmapSize(bitmap);
+  if (size.cx <= 0 || size.cy <= 0) return;
+  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
+  HGDIOBJ old = ::SelectObject(source, bitmap);
+  ::BitBlt(dc->GetSafeHdc(), x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+}
+
+// Stretches a whole bitmap over the rectangle (x, y, w, h).
+void StretchImage(CDC* dc, HBITMAP bitmap, int x, int y, int w, int h) {
+  const SIZE size = BitmapSize(bitmap);
+  if (size.cx <= 0 || size.cy <= 0 || w <= 0 || h <= 0) return;
+  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
+  HGDIOBJ old = ::SelectObject(source, bitmap);
+  ::StretchBlt(dc->GetSafeHdc(), x, y, w, h, source, 0, 0, size.cx, size.cy, SRCCOPY);
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+}
+
+// Draws a whole bitmap at (x, y) with the colour key left out.
+void KeyedImage(CDC* dc, HBITMAP bitmap, int x, int y, COLORREF key) {
+  const SIZE size = BitmapSize(bitmap);
+  if (size.cx <= 0 || size.cy <= 0) return;
+  ::TransparentImage(dc->GetSafeHdc(), x, y, size.cx, size.cy, bitmap, 0, 0, size.cx, size.cy, key);
+}
+
+// The text between the first opening tag and the first closing tag after it; empty when either
+// is missing.
+CUtf8String Element(const CUtf8String& text, const char* open, const char* close) {
+  const int start = text.Find(open);
+  if (start < 0) return CUtf8String();
+  const int from = start + CUtf8String(open).GetLength();
+  const int end = text.Find(close, from);
+  if (end < 0) return CUtf8String();
+  return text.Substring(from, end);
+}
+
+// A value as it comes back from the screen's wide form: CRs dropped, each LF as CR LF.
+CUtf8String ThroughWide(const CUtf8String& value) { return CUtf8String::FromWide(value.ToWide()); }
+
+bool StartsWithNoCase(const CString& text, const char16_t* prefix) {
+  const int n = static_cast<int>(wcslen(prefix));
+  if (text.GetLength() < n) return false;
+  for (int i = 0; i < n; ++i) {
+    char16_t a = text[i];
+    char16_t b = prefix[i];
+    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a - u'A' + u'a');
+    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace home {
+
+CUtf8String AkValue(int textRows) {
+  char digit;
+  if (textRows <= 4) {
+    digit = '5';
+  } else if (textRows <= 9) {
+    digit = static_cast<char>('0' + textRows);
+  } else if (textRows <= 35) {
+    digit = static_cast<char>('A' + (textRows - 10));
+  } else {
+    // The digits end at 'z' (61 rows); a taller screen sends the largest one.
+    digit = static_cast<char>('a' + (std::min(textRows, 61) - 36));
+  }
+  return CUtf8String("093") + CUtf8String(digit) + CUtf8String("ABV");
+}
+
+int TextRows(const RECT& client, int titleBarHeight, int bottomBarHeight, int lineHeight) {
+  if (lineHeight <= 0) return 0;
+  return (client.bottom - 2 * bottomBarHeight - (client.top + titleBarHeight + lineHeight)) / lineHeight;
+}
+
+int NextIcon(int icon, UINT key) {
+  switch (key) {
+    case VK_LEFT:
+      return icon - 1 < 0 ? 8 : icon - 1;
+    case VK_RIGHT:
+      return icon + 1 > 8 ? 0 : icon + 1;
+    case VK_DOWN:
+      if (icon == 6) return 1;
+      if (icon == 7) return 2;
+      if (icon == 8) return 0;
+      return icon + 3;
+    case VK_UP:
+      if (icon == 0) return 8;
+      if (icon == 1) return 6;
+      if (icon == 2) return 7;
+      return icon - 3;
+    default:
+      return icon;
+  }
+}
+
+RECT IconRect(int index, int iconWidth, int iconHeight, int titleHeight, const RECT& client) {
+  RECT r;
+  if (index < 0 || index > 8) {
+    const int v = titleHeight + iconHeight;
+    ::SetRect(&r, v, v, v, v);
+    return r;
+  }
+  const int gx = (client.right - client.left - 3 * iconWidth) / 4;
+  const int gy = (client.bottom - client.top - 3 * titleHeight - 3 * iconHeight) / 4;
+  const int row = index / 3;
+  const int column = index - 3 * row;
+  r.left = gx + column * (iconWidth + gx);
+  r.top = titleHeight + gy + row * (iconHeight + gy);
+  r.right = r.left + iconWidth;
+  r.bottom = r.top + iconHeight;
+  return r;
+}
+
+CString UserAgentFor(const CString& customBase, int screenWidth, int screenHeight) {
+  if (!customBase.IsEmpty()) return customBase;
+  CString text;
+  text.Format(u"QuillaPPC %d*%d", screenWidth, screenHeight);
+  return text;
+}
+
+VersionAnswer ParseVersionAnswer(const CUtf8String& answer) {
+  VersionAnswer a;
+  a.need = Element(answer, "<need>", "</need>");
+  a.url = Element(answer, "<url>", "</url>");
+  a.text = Element(answer, "<text>", "</text>");
+  a.post = Element(answer, "<post>", "</post>");
+  return a;
+}
+
+CUtf8String VersionCheckUrl() { return CUtf8String("http://") + GetCurrentServer() + CUtf8String("/K9/CheckVersion?"); }
+
+bool IsBrowserUrl(const CString& url) { return StartsWithNoCase(url, u"http://") || StartsWithNoCase(url, u"https://"); }
+
+}  // namespace home
+
+IMPLEMENT_DYNAMIC(CQuillaMainDialog, CDialog)
+
+BEGIN_MESSAGE_MAP(CQuillaMainDialog, CDialog)
+  ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_COMMAND_RANGE(ID_NAV_COMMAND_FIRST, ID_NAV_COMMAND_LAST, &CQuillaMainDialog::OnNavCommand)
+  ON_WM_ERASEBKGND()
+  ON_WM_ACTIVATE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CQuillaMainDialog::CQuillaMainDialog() : CDialog(IDD_MAIN_DIALOG, nullptr) {
+  m_hIcon = ::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_PROGRAM_ICON));
+}
+
+CQuillaMainDialog::~CQuillaMainDialog() {
+  if (g_ticker.m_hWnd != nullptr) g_ticker.DestroyWindow();
+  if (m_splash.m_hWnd != nullptr) m_splash.DestroyWindow();
+  ClearSkinImages();
+  delete m_pPendingAction;
+  m_pPendingAction = nullptr;
+  // m_pNextPage is the navigator's to take over or free: it may already belong to the cache.
+}
+
+void CQuillaMainDialog::ApplyFullScreen() {
+  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
+  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+}
+
+BOOL CQuillaMainDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetWindowText(u"Taviro");
+  SetTimer(TIMER_LOAD_SKIN, 1000);
+
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  ApplyFullScreen();
+  MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
+  m_nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  SetUserAgent();
+
+  CRect client;
+  GetClientRect(&client);
+  SetVar("DISW", CUtf8String::FromInt(client.right));
+  SetVar("DISH", CUtf8String::FromInt(client.bottom));
+  SetVar("CVER", QUILLA_CLIENT_VERSION);
+  SetVar("OSTYPE", "PPC5");
+
+  int lineHeight = 2;
+  if (CDC* dc = GetDC()) {
+    CRect measure(0, 0, 0, 0);
+    dc->DrawText(CString(u"测试数据W"), &measure, DT_CALCRECT | DT_SINGLELINE);
+    lineHeight = measure.Height() + 2;
+    ReleaseDC(dc);
+  }
+
+  m_splash.m_pOwner = this;
+  if (m_splash.Create(IDD_STARTUP, this)) m_splash.ShowWindow(SW_SHOW);
+
+  const BOOL big = theApp.m_bBigScreen;
+  const SIZE title = ImageFileSize(theApp.m_strImageFolder + (big ? u"BIG_top0.png" : u"top0.png"));
+  m_nTitleBarHeight = title.cy;
+  m_nTitleBarWidth = title.cx;
+  const SIZE bottom = ImageFileSize(theApp.m_strImageFolder + (big ? u"BIG_btbg.png" : u"btbg.png"));
+  m_nBottomBarHeight = bottom.cy;
+  m_nBottomBarWidth = bottom.cx;
+
+  SetVar("AK", home::AkValue(home::TextRows(client, m_nTitleBarHeight, m_nBottomBarHeight, lineHeight)));
+  SetVar("KN", CUtf8String::FromInt(std::max(client.right, client.bottom) / 4 + 20));
+
+  if (g_ticker.m_hWnd == nullptr && g_ticker.Create(IDD_TEXTSCROLL, this)) g_ticker.SetPosition();
+
+  m_bInitDone = TRUE;
+  SetTimer(TIMER_QUEUE_VERSION_CHECK, 100);
+  if (g_versionCheckReply.IsEmpty()) SetTimer(TIMER_POLL_VERSION, 30000);
+  return TRUE;
+}
+
+void CQuillaMainDialog::SetUserAgent() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Security\\Internet Explorer\\User Agent", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  char16_t buffer[256 + 1] = {};  // 512 bytes for the value, and room for a terminator
+  DWORD size = 512;
+  DWORD type = 0;
+  const LONG result =
+      ::RegQueryValueEx(key, u"CustomBase", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+  ::RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return;
+  const CString agent = home::UserAgentFor(CString(buffer), ::GetSystemMetrics(SM_CXSCREEN),
+                                           ::GetSystemMetrics(SM_CYSCREEN));
+  SetVar("USERAGENT", CUtf8String::FromWide(agent));
+}
+
+void CQuillaMainDialog::OnSize(UINT type, int cx, int cy) {
+  CDialog::OnSize(type, cx, cy);
+  if (!m_bInitDone || ::GetSystemMetrics(SM_CXSCREEN) == m_nScreenWidth) return;
+  ApplyFullScreen();
+  m_nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  if (g_ticker.m_hWnd != nullptr) g_ticker.SetPosition();
+}
+
+void CQuillaMainDialog::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CDialog::OnActivate(state, other, minimized);
+  ApplyFullScreen();
+}
+
+void CQuillaMainDialog::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case TIMER_LOAD_SKIN:
+      m_bImagesLoaded = LoadSkinImages(theApp.m_strImageFolder) ? 1 : 0;
+      if (m_bImagesLoaded) {
+        m_splash.m_ownerReady = TRUE;
+        KillTimer(TIMER_LOAD_SKIN);
+      }
+      break;
+    case TIMER_QUEUE_VERSION_CHECK:
+      if (m_bVersionCheckQueued == 0) {
+        QueueDownload(m_hWnd, home::VersionCheckUrl().ToWide(), DOWNLOAD_FOREGROUND);
+        m_bVersionCheckQueued = 1;
+        KillTimer(TIMER_QUEUE_VERSION_CHECK);
+      }
+      break;
+    case TIMER_POLL_VERSION:
+      if (g_versionCheckReply.IsEmpty()) {
+        ProcessVersionCheck();
+      } else {
+        KillTimer(TIMER_POLL_VERSION);
+      }
+      break;
+    default:
+      break;
+  }
+  CDialog::OnTimer(id);
+}
+
+void CQuillaMainDialog::ProcessVersionCheck() {
+  g_versionCheckReply = GetDownloadResult(m_hWnd, home::VersionCheckUrl().ToWide());
+  if (g_versionCheckReply.IsEmpty()) return;
+
+  const home::VersionAnswer answer = home::ParseVersionAnswer(g_versionCheckReply);
+  SetVar("bVerRefresh", ThroughWide(answer.need));
+  SetVar("UrlVerRefresh", ThroughWide(answer.url));
+  if (!answer.post.IsEmpty()) SetVar("_STARTUP", TildeDecode(answer.post));
+
+  if (GetVar("bVerRefresh") != CUtf8String("true")) return;
+  CArbiterRefreshDlg prompt;
+  prompt.m_strDetail = TildeDecode(answer.text).ToWide();
+  KillTimer(TIMER_POLL_VERSION);
+  if (prompt.DoModal() != IDOK) return;
+  const CString url = GetVar("UrlVerRefresh").ToWide();
+  // Only a web address goes to the browser: the answer must not start programs or open files.
+  if (!home::IsBrowserUrl(url)) return;
+  SHELLEXECUTEINFO info{};
+  info.cbSize = kShellExecuteInfoDeviceSize;
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS;
+  info.hwnd = nullptr;
+  info.lpVerb = u"Open";
+  info.lpFile = url.GetString();
+  info.nShow = SW_SHOW;
+  ::ShellExecuteEx(&info);
+}
+
+CString CQuillaMainDialog::GetIconImageName(int index) {
+  CString name;
+  name.Format(u"%.2d.png", index + 1);
+  return name;
+}
+
+CString CQuillaMainDialog::GetSelectedIconImageName(int index) {
+  CString name;
+  name.Format(u"%.3d.png", index + 1);
+  return name;
+}
+
+RECT CQuillaMainDialog::GetIconRect(int index) {
+  const SIZE icon = BitmapSize(GetSkinImage(u"01.png"));
+  const SIZE title = BitmapSize(GetSkinImage(u"top0.png"));
+  CRect client;
+  GetClientRect(&client);
+  return home::IconRect(index, icon.cx, icon.cy, title.cy, client);
+}
+
+void CQuillaMainDialog::DrawBars() {
+  CRect window;
+  GetWindowRect(&window);
+  const int width = window.Width();
+  const int height = window.Height();
+  CDC* dc = GetDC();
+  if (dc == nullptr) return;
+  CDC memory;
+  CBitmap picture;
+  if (!memory.CreateCompatibleDC(dc) || !picture.CreateCompatibleBitmap(dc, width, height)) {
+    ReleaseDC(dc);
+    return;
+  }
+  CBitmap* oldBitmap = memory.SelectObject(&picture);
+  memory.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
+
+  HBITMAP top = GetSkinImage(u"top0.png");
+  const SIZE topSize = BitmapSize(top);
+  CopyImage(&memory, top, 0, 0);
+  m_nTitleBarHeight = topSize.cy;
+  m_nTitleBarWidth = topSize.cx;
+  StretchImage(&memory, GetSkinImage(u"bt1px.png"), m_nTitleBarWidth, 0, width, m_nTitleBarHeight);
+
+  HBITMAP bottom = GetSkinImage(u"btbg.png");
+  const SIZE bottomSize = BitmapSize(bottom);
+  CopyImage(&memory, bottom, 0, height - bottomSize.cy);
+  m_nBottomBarHeight = bottomSize.cy;
+  m_nBottomBarWidth = bottomSize.cx;
+  StretchImage(&memory, GetSkinImage(u"btbg1px.png"), m_nBottomBarWidth, height - m_nBottomBarHeight, width,
+               m_nBottomBarHeight);
+
+  HBITMAP watermark = GetSkinImage(u"zorvWaterMark.png");
+  const SIZE markSize = BitmapSize(watermark);
+  KeyedImage(&memory, watermark, (width - markSize.cx) / 2, (height - markSize.cy) / 2, RGB(255, 255, 255));
+
+  memory.SetTextColor(RGB(255, 255, 255));
+  memory.SetBkMode(TRANSPARENT);
+  CRect titleRect(0, 0, 100, m_nTitleBarHeight);
+  memory.DrawText(CString(u"Taviro"), &titleRect, DT_SINGLELINE | DT_VCENTER);
+
+  for (int i = 0; i < 9; ++i) {
+    const CString name = i == m_nSelectedIcon ? GetSelectedIconImageName(i) : GetIconImageName(i);
+    const RECT r = GetIconRect(i);
+    KeyedImage(&memory, GetSkinImage(name), r.left, r.top, RGB(0, 0, 0));
+  }
+
+  m_bShowBack = g_history.GetCount() >= 1 ? 1 : 0;
+  DrawTopButtons(this, &memory, m_nTitleBarWidth, m_nTitleBarHeight, m_bShowBack, TRUE);
+  DrawHomeButton(this, &memory);
+  DrawBottomButtons(this, &memory, m_nBottomBarHeight);
+
+  dc->BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(oldBitmap);
+  ReleaseDC(dc);
+}
+
+BOOL CQuillaMainDialog::OnEraseBkgnd(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  dc->FillSolidRect(&client, RGB(0, 0, 0));
+  return TRUE;
+}
+
+void CQuillaMainDialog::OnPaint() {
+  CPaintDC dc(this);
+  DrawBars();
+}
+
+void CQuillaMainDialog::OnLButtonDown(UINT flags, CPoint point) {
+  for (int i = 0; i < 9; ++i) {
+    const RECT r = GetIconRect(i);
+    if (::PtInRect(&r, point)) {
+      m_nSelectedIcon = i;
+      DrawBars();
+    }
+  }
+  HitTestButtonBars(this, point.x, point.y, m_bShowBack, TRUE);
+  CDialog::OnLButtonDown(flags, point);
+}
+
+void CQuillaMainDialog::OnLButtonUp(UINT flags, CPoint point) {
+  for (int i = 0; i < 9; ++i) {
+    const RECT r = GetIconRect(i);
+    if (::PtInRect(&r, point)) PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_HOME_ICON_FIRST + i), 0);
+  }
+  HitTestButtonBars(this, point.x, point.y, m_bShowBack, FALSE);
+  CDialog::OnLButtonUp(flags, point);
+}
+
+void CQuillaMainDialog::OnOK() { PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_HOME_ICON_FIRST + m_nSelectedIcon), 0); }
+
+BOOL CQuillaMainDialog::PreTranslateMessage(MSG* msg) {
+  if (msg->hwnd == m_hWnd) {
+    if (msg->message == WM_NAVIGATE) {
+      // Never dispatched; the pending action waits in m_pPendingAction for the navigator.
+      return TRUE;
+    }
+    if (msg->message == WM_SPLASH_DONE) {
+      if (m_splash.m_hWnd != nullptr && m_bImagesLoaded) m_splash.DestroyWindow();
+      return TRUE;  // otherwise dropped: the splash asks again
+    }
+  }
+  if (msg->message == WM_KEYDOWN && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+    const UINT key = static_cast<UINT>(msg->wParam);
+    if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+      m_nSelectedIcon = home::NextIcon(m_nSelectedIcon, key);
+      DrawBars();
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CQuillaMainDialog::SetPendingAction(CAction* action) {
+  m_pPendingAction = action;
+  PostMessage(WM_NAVIGATE, 0, 0);
+}
+
+void CQuillaMainDialog::OnNavCommand(UINT id) {
+  delete m_pPendingAction;
+  m_pPendingAction = nullptr;
+
+  // The home commands: "START" goes into the history first, then the action waits for the
+  // navigator. An empty parameter is filled from the variable of its name when it runs.
+  auto homeCommand = [this](CAction* action) {
+    PushHistoryUrl("START");
+    SetPendingAction(action);
+  };
+  auto favourites = [] {
+    auto* a = new CAction("QXR", "自选股");
+    a->AddParam("_QXR", "");
+    a->AddParam("T", "1");
+    a->AddParam("_SA", GetVar("_SA"));
+    return a;
+  };
+  auto quotes = [] {
+    auto* a = new CAction("DefaultPage", "行情");
+    a->AddParam("_DefaultPage", "");
+    a->AddParam("T", "0");
+    return a;
+  };
+  auto trading = [] {
+    auto* a = new CAction("logon", "在线交易");
+    for (const char* name : {"_STATIONCODE", "_ACOUNT1", "PWD", "KV"}) a->AddParam(name, GetVar(name));
+    return a;
+  };
+  auto simple = [](const char* code, const char* label, const char* param) {
+    auto* a = new CAction(code, label);
+    if (param != nullptr) a->AddParam(param, "");
+    return a;
+  };
+
+  switch (static_cast<int>(id)) {
+    case 6600:
+    case ID_BOTTOMBAR_FAVOURITES:
+      homeCommand(favourites());
+      break;
+    case 6601:
+    case ID_BOTTOMBAR_QUOTES:
+      homeCommand(quotes());
+      break;
+    case 6602:
+      homeCommand(simple("info_main", "资讯", "_info_main"));
+      break;
+    case 6603:
+    case ID_BOTTOMBAR_TRADING:
+      homeCommand(trading());
+      break;
+    case 6604:
+      homeCommand(simple("MySpace", "我的空间", "_MySpace"));
+      break;
+    case 6605:
+      homeCommand(simple("FundColumns", "基金", "_FundColumns"));
+      break;
+    case 6606:
+      homeCommand(simple("racelist", "模拟炒股", "_racelist"));
+      break;
+    case 6607:
+      homeCommand(simple("Broker", "经纪人", "_Broker"));
+      break;
+    case 6608:
+      homeCommand(simple("CFG_NEWCFG", "系统", nullptr));
+      break;
+    case ID_BOTTOMBAR_MARKET: {
+      auto* a = new CAction("QXR", "沪深A");
+      a->AddParam("T", "2");
+      a->AddParam("TA", "0");
+      a->AddParam("TB", "910");
+      a->AddParam("PG", "0");
+      homeCommand(a);
+      break;
+    }
+    case ID_TOPBAR_BACK:
+    case ID_HOME_BUTTON: {
+      if (g_history.GetCount() == 0) break;
+      const CUtf8String url = PopHistory("START");
+      // A history of nothing but "START" entries leaves nothing to go back to.
+      if (url.IsEmpty()) break;
+      auto* a = new CAction(url);
+      a->ResolveEmptyParams();
+      SetPendingAction(a);
+      break;
+    }
+    case ID_TOPBAR_QUICKENTRY: {
+      CHotKDlg& quickEntry = theApp.m_dlgHotK;
+      quickEntry.m_mode = 0;
+      quickEntry.m_pCallingForm = this;
+      quickEntry.DoModal();
+      CAction* result = quickEntry.m_pResult;  // taken over as it is
+      quickEntry.m_pResult = nullptr;
+      SetPendingAction(result);
+      break;
+    }
+    case ID_TOPBAR_EXIT:
+      SetPendingAction(new CAction("000000", "退出系统"));
+      break;
+    case ID_TOPBAR_MINIMIZE:
+      ShowWindow(SW_MINIMIZE);
+      break;
+    default:
+      break;
+  }
+}

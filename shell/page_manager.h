@@ -1,0 +1,41 @@
+// CPageManager: turns an action into a page: the locally built pages, the page cache, or a
+// fetch through the wait strip with up to five attempts and a server fail-over after each
+// failed one; the network-error page when nothing can be had.
+#pragma once
+
+#include "core/action.h"
+#include "core/page.h"
+#include "shell/http_wait_form.h"
+
+class CPageManager {
+ public:
+  CPageManager();
+  virtual ~CPageManager();
+  CPageManager(const CPageManager&) = delete;
+  CPageManager& operator=(const CPageManager&) = delete;
+
+  // The page for the action, or null for the codes the navigator performs itself ("START",
+  // "000000", "reset", "QUOTE", "openBrowser", "CFG..."), for actions that first ask for a
+  // value, and for an empty code. A page whose buffer type is 0 or 2 belongs to the page cache,
+  // any other to the caller. The caller keeps the action.
+  CPage* GetPage(CAction* action);
+  // Fetches "http://" + current server + "/K9/" + path; the caller owns the page. Null after
+  // five failed attempts; a cancel gives the "USERCANCEL" page at once.
+  CPage* FetchPage(const CUtf8String& path);
+  // The network-error page for the action; moves the current server on once.
+  CPage* MakeErrorPage(CAction* action);
+  CPage* MakeMessagePage(const CUtf8String& text, const CUtf8String& title, BOOL withHomeLink);
+  // The page that asks for the action's value or confirmation; null for an action that asks
+  // nothing.
+  CPage* MakeInputPage(CAction* action);
+  CPage* PromptForAction(CAction* action);
+
+  // The wait strip the attempts run in (tests drive it).
+  CHttpWaitForm* GetWaitForm() const { return m_pWaitForm; }
+
+ private:
+  // Moves the current server on after a failed attempt.
+  static void FailOver();
+
+  CHttpWaitForm* m_pWaitForm;
+};

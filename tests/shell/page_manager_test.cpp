@@ -1,0 +1,260 @@
+// The page manager and its wait strip against an in-process page server: pages read from the
+// reply, the cache, the five attempts with the server fail-over, the error page, cancel, and
+// the local prompt and message pages.
+#include "shell/page_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/download_queue.h"
+#include "core/globals.h"
+#include "core/http_client.h"
+#include "core/page_cache.h"
+#include "core/variable_store.h"
+#include "platform/net/wininet.h"
+#include "platform/win/host.h"
+#include "platform/win/win.h"
+#include "tools/pageserver/page_server.h"
+
+namespace {
+
+using quilla::pageserver::Fault;
+using quilla::pageserver::PageServer;
+
+const char kSvr1[] = "127.0.4.1:8080";
+const char kSvr2[] = "127.0.4.2:8090";
+const char kOwn[] = "127.0.4.3:8080";
+const char kDistributor[] = "127.0.4.9:8080";
+
+std::string ListPage(const std::string& code, const std::string& title, int bufferType) {
+  return "<package><type>1</type><list><pageCode>" + code + "</pageCode><pageType>2</pageType><pageTitle>" + title +
+         "</pageTitle><bufferType>" + std::to_string(bufferType) + "</bufferType></list></package>";
+}
+
+CUtf8String U(const std::string& s) { return CUtf8String(s.c_str()); }
+
+}  // namespace
+
+static void PrintTo(const CUtf8String& s, std::ostream* os) { *os << '"' << s.GetString() << '"'; }
+
+namespace {
+
+class PageManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    quilla::win::ResetForTests();
+    quilla::win::InitScreen(240, 320);
+    quilla::win::BindUiThread();
+    for (const char* s : {kSvr1, kSvr2, kOwn}) {
+      server_.AddServer(s, "pages");
+      server_.SetPage(s, "QXR", ListPage("QXR", s, 0));
+      server_.SetPage(s, "NEWS", ListPage("NEWS", "news", 1));
+    }
+    server_.AddServer(kDistributor, "distributor", {{"result", "0"}, {"server1", kSvr1}, {"server2", kSvr2}});
+    std::string error;
+    ASSERT_TRUE(server_.StartOnFreeAddress(8080, &error)) << error;
+    g_wapProxy = U(server_.Address());
+    g_defaultDistributor1 = U(std::string(kDistributor) + "/DB");
+    g_defaultDistributor2 = U(std::string(kDistributor) + "/DB");
+    ClearAllStores();
+    SetVar(U("_GetServersOK"), U("true"));
+    SetVar(U("_Svr1"), U(kSvr1));
+    SetVar(U("_Svr2"), U(kSvr2));
+    SetCurrentServer(U(kSvr1));
+    SetHttpConnectionHooks({});
+    g_httpClient.Reset();
+    ASSERT_TRUE(StartDownloadThread());
+  }
+  void TearDown() override {
+    StopDownloadThread();
+    ClearAllStores();
+    quilla::win::ResetForTests();
+  }
+  // The servers asked for pages, in order.
+  std::vector<std::string> PageServersAsked() const {
+    std::vector<std::string> servers;
+    for (const auto& r : server_.Requests())
+      if (r.target.rfind("/K9/", 0) == 0) servers.push_back(r.server);
+    return servers;
+  }
+
+  PageServer server_{""};
+  CPageManager manager_;
+};
+
+TEST_F(PageManagerTest, FetchedPageIsReadCachedAndServedFromTheCacheAgain) {
+  CAction action(U("QXR"), U("自选股"));
+  action.AddParam(U("T"), U("1"));
+  CPage* page = manager_.GetPage(&action);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->code, U("QXR"));
+  EXPECT_EQ(page->url, U("QXR?T=1"));
+  EXPECT_EQ(FindCachedPage(U("QXR?T=1")), page);  // buffer type 0: the cache owns it
+  EXPECT_EQ(manager_.GetPage(&action), page);       // the very same page, no second request
+  EXPECT_EQ(PageServersAsked().size(), 1u);
+
+  CAction news(U("NEWS"), U(""));
+  CPage* uncached = manager_.GetPage(&news);  // buffer type 1: the caller's
+  ASSERT_NE(uncached, nullptr);
+  EXPECT_EQ(FindCachedPage(U("NEWS")), nullptr);
+  delete uncached;
+}
+
+TEST_F(PageManagerTest, CodesTheNavigatorPerformsGiveNoPage) {
+  const char* codes[] = {"START", "000000", "reset", "QUOTE", "openBrowser", "CFG_CFG", "CFGX", ""};
+  for (const char* code : codes) {
+    CAction a(U(code), U(""));
+    EXPECT_EQ(manager_.GetPage(&a), nullptr) << code;
+  }
+  CAction ask(U("QXR"), U(""));
+  ask.preType = 1;
+  EXPECT_EQ(manager_.GetPage(&ask), nullptr);
+  EXPECT_EQ(manager_.GetPage(nullptr), nullptr);
+  EXPECT_TRUE(PageServersAsked().empty());
+}
+
+TEST_F(PageManagerTest, FiveFailedAttemptsAlternateTheServersThenTheErrorPage) {
+  for (const char* s : {kSvr1, kSvr2}) {
+    Fault down;
+    ASSERT_TRUE(Fault::Parse("down", &down));
+    server_.SetFault(s, "", down);
+  }
+  CAction action(U("QXR"), U("自选股"));
+  CPage* page = manager_.GetPage(&action);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->code, U("_SELF"));
+  EXPECT_EQ(page->title, U("错误"));
+  EXPECT_EQ(page->backType, 1);
+  ASSERT_EQ(page->GetActionCount(), 3);
+  EXPECT_EQ(page->GetAction(0)->code, U("QXR"));
+  EXPECT_EQ(page->GetAction(0)->label, U("重试"));
+  EXPECT_EQ(page->GetAction(1)->code, U("CFG_NETFAQ"));
+  EXPECT_EQ(page->GetAction(2)->code, U("START"));
+  auto* form = dynamic_cast<CFormPage*>(page);
+  ASSERT_NE(form, nullptr);
+  const std::string text = form->GetItem(0)->itemText.GetString();
+  EXPECT_NE(text.find("获取网络数据错误"), std::string::npos);
+  EXPECT_NE(text.find("-GET2-502"), std::string::npos) << text;  // the client's last error
+  EXPECT_EQ(PageServersAsked(), (std::vector<std::string>{kSvr1, kSvr2, kSvr1, kSvr2, kSvr1}));
+  // The error page's own step moved the server once more.
+  EXPECT_EQ(GetCurrentServer(), U(kSvr2));
+  delete page;
+}
+
+TEST_F(PageManagerTest, TheUsersOwnServerFailsOverToTheFirstServer) {
+  SetVar(U("_myserver"), U(kOwn));
+  SetCurrentServer(U(kOwn));
+  Fault down;
+  ASSERT_TRUE(Fault::Parse("down", &down));
+  server_.SetFault(kOwn, "", down);
+  CAction action(U("QXR"), U(""));
+  CPage* page = manager_.GetPage(&action);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->title, U(kSvr1));  // the second attempt, on the first server, got the page
+  EXPECT_EQ(PageServersAsked(), (std::vector<std::string>{kOwn, kSvr1}));
+}
+
+TEST_F(PageManagerTest, CancelGivesTheUserCancelPageAfterOneAttempt) {
+  Fault hang;
+  ASSERT_TRUE(Fault::Parse("hang", &hang));
+  server_.SetFault(kSvr1, "QXR", hang);
+  // Press "取消" once the strip is up.
+  CHttpWaitForm* strip = manager_.GetWaitForm();
+  bool pressed = false;
+  quilla::win::SetIdleHook([&] {
+    if (!pressed && ::IsWindow(strip->GetSafeHwnd()) && strip->IsWindowVisible()) {
+      pressed = true;
+      strip->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED), 0);
+    }
+  }, 20);
+  CAction action(U("QXR"), U(""));
+  CPage* page = manager_.GetPage(&action);
+  quilla::win::SetIdleHook(nullptr, 20);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->code, U("USERCANCEL"));
+  EXPECT_EQ(page->title, U("错误"));
+  // No further attempt: at most the one request of the cancelled attempt reaches the server.
+  Sleep(200);
+  EXPECT_LE(PageServersAsked().size(), 1u);
+  delete page;
+}
+
+TEST_F(PageManagerTest, InputAndMessagePages) {
+  CAction ask(U("QXR"), U("查询"));
+  ask.preType = 1;
+  ask.preText = U("请输入代码");
+  ask.preTextName = U("SC");
+  ask.preTextLen = 6;
+  ask.preTextType = 2;
+  ask.preValue = U("600000");
+  CPage* page = manager_.PromptForAction(&ask);
+  ASSERT_NE(page, nullptr);
+  auto* form = dynamic_cast<CFormPage*>(page);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->GetItemCount(), 1);
+  const CFormItem* item = form->GetItem(0);
+  EXPECT_EQ(item->itemType, 1);
+  EXPECT_EQ(item->itemValue, U("600000"));  // shown already filled
+  EXPECT_EQ(item->itemName, U("SC"));
+  EXPECT_EQ(item->itemLen, 6);
+  ASSERT_EQ(page->GetActionCount(), 1);
+  EXPECT_EQ(page->GetAction(0)->preType, 0);
+  EXPECT_EQ(page->GetAction(0)->label, U("确定"));
+  delete page;
+
+  ask.preType = 2;
+  page = manager_.MakeInputPage(&ask);
+  form = dynamic_cast<CFormPage*>(page);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetItem(0)->itemType, 0);
+  delete page;
+  ask.preType = 0;
+  EXPECT_EQ(manager_.PromptForAction(&ask), nullptr);
+
+  page = manager_.MakeMessagePage(U("完成"), U("提示"), TRUE);
+  EXPECT_EQ(page->code, U("_SELF"));
+  ASSERT_EQ(page->GetActionCount(), 1);
+  EXPECT_EQ(page->GetAction(0)->code, U("START"));
+  delete page;
+}
+
+TEST(WaitReply, PackagesIntoAPage) {
+  const std::string kline =
+      "<package><type>1</type><page><pageCode>KL</pageCode><pageType>4</pageType></page></package>";
+  const std::string list = ListPage("L", "t", 0);
+  const std::string data = "<package><type>2</type><drawData><data>x</data></drawData></package>";
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* code;  // null: no page
+    int records;
+  };
+  const Case cases[] = {
+      {"empty", "", nullptr, 0},
+      {"no package", "<wml>gateway</wml>", nullptr, 0},
+      {"chart then data", kline + data, "KL", 1},
+      {"data then chart", data + kline, "KL", 0},
+      {"the later page wins", list + kline, "KL", 0},
+      {"data for a list is dropped", list + data, "L", 0},
+      {"unknown package type", "<package><type>7</type><list><pageCode>X</pageCode><pageType>2</pageType></list></package>",
+       nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPage* page = ReadWaitReply(U(c.body));
+    if (c.code == nullptr) {
+      EXPECT_EQ(page, nullptr);
+      continue;
+    }
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->code, U(c.code));
+    if (auto* chart = dynamic_cast<CChartPage*>(page)) {
+      EXPECT_EQ(chart->GetDrawDataCount(), c.records);
+    }
+    delete page;
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/http_client.h"
+#include "platform/win/host.h"
 
 // The queue's globals. They come first among the page engine's objects: the request array is
 // constructed before the client and the application object.
@@ -69,6 +70,25 @@ CDownloadRequest* ChooseLocked() {
   return nullptr;
 }
 
+// Requests the worker is still to serve count as work in progress for the device host's idle
+// test, like an open HTTP request: a script's "idle" then waits until they are answered.
+std::atomic<int> g_countedAsBusy{0};  // written under the queue lock
+
+void SyncIdleCountLocked() {
+  int waiting = 0;
+  if (g_downloadThread.joinable() && !g_downloadStop) {
+    for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
+      const CDownloadRequest* r = RequestAt(i);
+      if (!r->done && IsWindow(r->hwnd)) ++waiting;
+    }
+  }
+  const int counted = g_countedAsBusy.load();
+  if (waiting != counted) {
+    quilla::win::OpenRequestCount() += waiting - counted;
+    g_countedAsBusy = waiting;
+  }
+}
+
 bool AnyNotDoneLocked() {
   for (int i = 0; i < g_downloadRequests.GetCount(); ++i)
     if (!RequestAt(i)->done) return true;
@@ -103,6 +123,7 @@ void ServeOne() {
     chosen->done = 1;
     g_inService = nullptr;
     if (IsWindow(chosen->hwnd)) PostMessage(chosen->hwnd, WM_DOWNLOAD_DONE, 0, 0);
+    SyncIdleCountLocked();
   }
 }
 
@@ -110,10 +131,18 @@ void WorkerMain() {
   while (!g_downloadStop) {
     Sleep(kIdleMs);
     if (g_downloadStop) break;
-    if (!g_downloadPending) continue;
+    if (!g_downloadPending) {
+      // A window that went away takes its waiting requests out of the count.
+      if (g_countedAsBusy > 0 && g_downloadBusy.try_lock()) {
+        std::lock_guard<std::mutex> lock(g_downloadBusy, std::adopt_lock);
+        SyncIdleCountLocked();
+      }
+      continue;
+    }
     if (TryLockQueue()) {
       std::lock_guard<std::mutex> lock(g_downloadBusy, std::adopt_lock);
       PurgeLocked();
+      SyncIdleCountLocked();
     }
     ServeOne();
     g_downloadPending = 0;
@@ -154,6 +183,7 @@ BOOL QueueDownload(HWND window, CString url, int kind) {
   // start for the request in service) is cancelled and ends done with an empty body.
   if (kind == DOWNLOAD_FOREGROUND && (g_httpClient.IsBusy() || g_inService)) g_httpClient.SetCancel(TRUE);
   g_downloadPending = 1;
+  SyncIdleCountLocked();
   return TRUE;
 }
 
@@ -203,5 +233,6 @@ BOOL StopDownloadThread() {
   g_downloadRequests.RemoveAll();
   g_inService = nullptr;
   g_downloadPending = 0;
+  SyncIdleCountLocked();
   return TRUE;
 }

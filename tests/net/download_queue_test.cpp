@@ -400,3 +400,26 @@ TEST_F(DownloadQueueTest, WorkerCanBeStartedAgainAfterAStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request the worker has not answered yet keeps the device from counting as idle, so that a
+// script's "idle" waits for it; the count returns to zero when it is answered or dropped.
+TEST_F(DownloadQueueTest, WaitingRequestsCountAsWorkInProgress) {
+  Receiver a;
+  ASSERT_TRUE(a.CreateHidden());
+  ASSERT_TRUE(StartDownloadThread());
+  const int before = quilla::win::OpenRequestCount().load();
+  ASSERT_TRUE(QueueDownload(a.m_hWnd, Url("HANG"), DOWNLOAD_FOREGROUND));
+  EXPECT_GT(quilla::win::OpenRequestCount().load(), before);
+  StopDownloadThread();
+  EXPECT_EQ(quilla::win::OpenRequestCount().load(), before);
+
+  ASSERT_TRUE(StartDownloadThread());
+  a.collect = Url("P1");
+  ASSERT_TRUE(QueueDownload(a.m_hWnd, Url("P1"), DOWNLOAD_FOREGROUND));
+  ASSERT_TRUE(PumpUntil([&] { return a.done == 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return quilla::win::OpenRequestCount().load() == before; }));
+}
+
+}  // namespace

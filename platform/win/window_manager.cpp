@@ -957,7 +957,11 @@ HWND GetParent(HWND hwnd) {
 
 HWND SetParent(HWND child, HWND newParent) {
   Window* c = Find(child);
-  if (!c || c->destroying) return nullptr;
+  if (!c) return nullptr;
+  // A child may be taken out of a tree that is being destroyed (during its parent's
+  // WM_DESTROY, as a form hands the shared ticker back); a window that is itself being
+  // destroyed on its own cannot move.
+  if (c->destroying && !(c->parent && c->parent->destroying)) return nullptr;
   Window* np = nullptr;
   if (newParent) {
     np = Find(newParent);
@@ -975,6 +979,7 @@ HWND SetParent(HWND child, HWND newParent) {
   if (wasTop) UnpublishTopLevel(c);
   c->parent = np;
   c->owner = nullptr;
+  if (!np || !np->destroying) ForEachInTree(c, [](Window* x) { x->destroying = false; });
   InsertTop(c);
   if (!np) PublishTopLevel(c);
   if (g_capture && !EffectivelyVisible(c) && IsSelfOrDescendant(g_capture, c)) g_capture = nullptr;

@@ -133,8 +133,8 @@ TEST(TickerReply, ContentTable) {
 }
 
 TEST(TickerReply, UrlUsesTheCurrentServer) {
-  SetCurrentServer("10.1.2.3:8090");
-  EXPECT_EQ(Utf8(TickerRequestUrl()), "http://10.1.2.3:8090/K9/RollInfo");
+  SetCurrentServer("127.1.2.3:8090");
+  EXPECT_EQ(Utf8(TickerRequestUrl()), "http://127.1.2.3:8090/K9/RollInfo");
 }
 
 // ---- The window ------------------------------------------------------------------------------

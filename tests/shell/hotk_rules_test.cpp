@@ -249,7 +249,7 @@ TEST(HotKPrompt, TheFirstPagePackageCountsAndTheListsFillOnce) {
 // ---- The action of an entry ----------------------------------------------------------------
 
 TEST(HotKEntry, ActionByModeAndInput) {
-  SetVar("_distributor", "10.1.2.3:8080");
+  SetVar("_distributor", "127.1.2.3:8080");
   struct Case {
     const char* name;
     bool serverKeys;
@@ -291,7 +291,7 @@ TEST(HotKEntry, ActionByModeAndInput) {
 }
 
 TEST(HotKEntry, DistributorCommandAsksForTheServer) {
-  SetVar("_distributor", "10.1.2.3:8080");
+  SetVar("_distributor", "127.1.2.3:8080");
   CHotKDlg dlg;
   dlg.m_strPrompt = dlg.LookUpPrompt(u"H5W7N0");
   std::unique_ptr<CAction> a(dlg.BuildEntryAction(u"H5W7N0"));
@@ -300,7 +300,7 @@ TEST(HotKEntry, DistributorCommandAsksForTheServer) {
   EXPECT_EQ(a->preType, 1);
   EXPECT_STREQ(a->preText.GetString(), "请输入分发服务器IP地址和端口号:");
   EXPECT_STREQ(a->preTextName.GetString(), "_distributor");
-  EXPECT_STREQ(a->preValue.GetString(), "10.1.2.3:8080");
+  EXPECT_STREQ(a->preValue.GetString(), "127.1.2.3:8080");
   EXPECT_EQ(a->preTextLen, 20);
   EXPECT_EQ(a->preTextType, 0);
   SetVar("_distributor", "");
@@ -400,8 +400,8 @@ TEST(HotKCommands, BarCommands) {
 }
 
 TEST(HotKCommands, RequestUrl) {
-  SetCurrentServer("10.0.0.9:8090");
-  EXPECT_EQ(Utf8(CHotKDlg::HotKeyRequestUrl()), "http://10.0.0.9:8090/K9/HotK");
+  SetCurrentServer("127.0.0.9:8090");
+  EXPECT_EQ(Utf8(CHotKDlg::HotKeyRequestUrl()), "http://127.0.0.9:8090/K9/HotK");
 }
 
 }  // namespace

@@ -466,7 +466,7 @@ void CQuillaMainDialog::OnOK() { PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_
 BOOL CQuillaMainDialog::PreTranslateMessage(MSG* msg) {
   if (msg->hwnd == m_hWnd) {
     if (msg->message == WM_NAVIGATE) {
-      // Never dispatched; the pending action waits in m_pPendingAction for the navigator.
+      OnNavigate();  // never dispatched
       return TRUE;
     }
     if (msg->message == WM_SPLASH_DONE) {

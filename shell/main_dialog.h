@@ -55,6 +55,31 @@ CUtf8String VersionCheckUrl();
 bool IsBrowserUrl(const CString& url);
 }  // namespace home
 
+// Rules of the navigator, without a window.
+namespace nav {
+// The form that shows a page, by the page's type.
+enum class PageForm {
+  Redirect,   // type 0: no form, the page's first action runs at once
+  Custom,     // CCustomForm: every type without a form of its own, and local pages
+  KLine,      // 4: CHCustomForm
+  Intraday,   // 5: CHCustomForm2
+  Table,      // 6, 17: CTableForm
+  Article,    // 12: CDlgInfoDetail
+  FundChart,  // 14, 15: CJJCustomForm
+  Image,      // 18: CImageForm
+};
+PageForm FormForPageType(int pageType);
+// Whether a shown page of this type goes into the history (fund charts and redirect pages do
+// not; PushHistoryPage itself leaves out "_SELF" pages).
+BOOL IsRecordedPageType(int pageType);
+// The codes that only the navigator carries out: the empty code (home), "START", "000000",
+// "reset", "QUOTE", "about", "openBrowser" and every code beginning with "CFG".
+BOOL IsNavigatorCode(const CUtf8String& code);
+// Redirect pages that follow one another are followed this many times; the next one ends the
+// chain on the home screen.
+constexpr int kRedirectHopLimit = 10;
+}  // namespace nav
+
 class CQuillaMainDialog : public CDialog {
   DECLARE_DYNAMIC(CQuillaMainDialog)
 
@@ -74,6 +99,16 @@ class CQuillaMainDialog : public CDialog {
   // Collects the version-check answer and acts on it.
   void ProcessVersionCheck();
 
+  // The navigator. OnNavigate handles WM_NAVIGATE: it runs a copy of m_pPendingAction (its
+  // empty parameters filled from the variable store first) with Navigate, which carries out one
+  // action: a code of its own, or a page shown in the form for its type. The caller of Navigate
+  // keeps the action.
+  void OnNavigate();
+  void Navigate(CAction* action);
+  // The page for an action that no form fetched: the cache, else the network, else the
+  // network-error page. A page whose buffer type is 0 or 2 belongs to the page cache.
+  CPage* GetResponse(CAction* action);
+
   CPageManager m_pageManager;  // every form gets a pointer to it
   CStartUpDlg m_splash;
   HICON m_hIcon = nullptr;
@@ -89,8 +124,18 @@ class CQuillaMainDialog : public CDialog {
   BYTE m_bVersionCheckQueued = 0;
   BYTE m_bShowBack = 0;
   BYTE m_bImagesLoaded = 0;
+  int m_nRedirectHops = 0;  // redirect pages followed in a row
 
  protected:
+  // The modal steps of the navigator (tests put their own in place).
+  // Shows the page in a form of the kind on the heap for one modal run with the page manager;
+  // hands back a copy of the form's next action (null for none) and the page it fetched for it.
+  virtual void RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage);
+  // Runs the quick-entry dialog for "QUOTE"; its result action, taken over, or null.
+  virtual CAction* RunQuickEntry();
+  // Runs the about box with no parent.
+  virtual void RunAboutBox();
+
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnSize(UINT type, int cx, int cy);
@@ -106,4 +151,12 @@ class CQuillaMainDialog : public CDialog {
  private:
   void ApplyFullScreen();
   void SetPendingAction(CAction* action);
+  // Navigate's display of the page it has in hand (the navigator's or the cache's), after
+  // redirectHops redirect pages in a row.
+  void ShowPage(CPage* page, int redirectHops);
+  // Takes over what a closed form hands back: its next action (a copy) and the page fetched for
+  // it; a page without an action, or one left over from before, is released.
+  void TakeHandBack(CAction* next, CPage* fetched);
+  // Deletes a page unless the page cache holds it.
+  static void ReleasePage(CPage* page);
 };

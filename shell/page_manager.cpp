@@ -105,6 +105,11 @@ CPage* CPageManager::MakeMessagePage(const CUtf8String& text, const CUtf8String&
   return page;
 }
 
+CPage* CPageManager::GetConfigPage(CAction* action) {
+  if (action == nullptr || action->code.Substring(0, 3) != CUtf8String("CFG")) return nullptr;
+  return MakeMessagePage(CUtf8String("暂不支持"), CUtf8String("系统"), TRUE);
+}
+
 CPage* CPageManager::PromptForAction(CAction* action) {
   if (action == nullptr || action->preType <= 0) return nullptr;
   return MakeInputPage(action);

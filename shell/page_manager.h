@@ -29,6 +29,9 @@ class CPageManager {
   // nothing.
   CPage* MakeInputPage(CAction* action);
   CPage* PromptForAction(CAction* action);
+  // The locally built page of a "CFG" code; the caller owns it. The settings, help and
+  // diagnostics pages are not built yet: every such code gets the "暂不支持" message page.
+  CPage* GetConfigPage(CAction* action);
 
   // The wait strip the attempts run in (tests drive it).
   CHttpWaitForm* GetWaitForm() const { return m_pWaitForm; }

@@ -139,6 +139,16 @@ class HomeDialogsTest : public ::testing::Test {
   fs::path root_;
 };
 
+// The home screen without its navigator: a posted WM_NAVIGATE is taken and dropped, so that the
+// pending action that a command leaves stays to be looked at.
+class HomeScreenOnly : public CQuillaMainDialog {
+ public:
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->hwnd == m_hWnd && msg->message == WM_NAVIGATE) return TRUE;
+    return CQuillaMainDialog::PreTranslateMessage(msg);
+  }
+};
+
 // The main dialog run modeless, so that the test drives its queue.
 class MainDialogTest : public HomeDialogsTest {
  protected:
@@ -155,7 +165,7 @@ class MainDialogTest : public HomeDialogsTest {
     MSG m;
     return ::PeekMessage(&m, dialog_.m_hWnd, WM_NAVIGATE, WM_NAVIGATE, PM_REMOVE) != FALSE;
   }
-  CQuillaMainDialog dialog_;
+  HomeScreenOnly dialog_;
 };
 
 TEST_F(MainDialogTest, InitialisationStoresTheRequestVariablesAndShowsSplashAndTicker) {
@@ -436,7 +446,7 @@ TEST_F(MainDialogTest, TurningTheScreenAppliesFullScreenAgainAndPlacesTheTicker)
 
 TEST_F(HomeDialogsTest, APointInTwoIconsSelectsTheLastAndChoosesBoth) {
   quilla::win::InitScreen(120, 160);  // 48-pixel icons overlap on a screen this small
-  CQuillaMainDialog dialog;
+  HomeScreenOnly dialog;
   ASSERT_TRUE(dialog.Create(IDD_MAIN_DIALOG, nullptr));
   Advance(1000);
   ASSERT_TRUE(Serve(dialog.m_splash.m_hWnd, kVersionUrl, "x"));

@@ -1,0 +1,402 @@
+// The routines every page form shares: bar commands, action buttons and their "更多" popup, the
+// bars' painting, the run step that hands the next action to the navigator, and the ticker.
+#include "forms/form_routines.h"
+
+#include "core/command_ids.h"
+#include "core/globals.h"
+#include "core/history.h"
+#include "core/skin.h"
+#include "core/variable_store.h"
+#include "forms/text_scroll.h"
+#include "shell/hotk_dialog.h"
+#include "shell/page_manager.h"
+#include "shell/quilla_app.h"
+
+namespace {
+
+constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  SIZE size{0, 0};
+  BITMAP info{};
+  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) != 0) {
+    size.cx = info.bmWidth;
+    size.cy = info.bmHeight;
+  }
+  return size;
+}
+
+void CopyImage(CDC* dc, HBITMAP bitmap, int x, int y) {
+  const SIZE size = BitmapSize(bitmap);
+  if (size.cx <= 0 || size.cy <= 0) return;
+  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
+  HGDIOBJ old = ::SelectObject(source, bitmap);
+  ::BitBlt(dc->GetSafeHdc(), x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+}
+
+// Stretches the source rectangle (0, 0, sw, sh) of the bitmap over (x, y, w, h).
+void StretchImage(CDC* dc, HBITMAP bitmap, int sw, int sh, int x, int y, int w, int h) {
+  if (bitmap == nullptr || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
+  HGDIOBJ old = ::SelectObject(source, bitmap);
+  ::StretchBlt(dc->GetSafeHdc(), x, y, w, h, source, 0, 0, sw, sh, SRCCOPY);
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+}
+
+int SingleLineWidth(CDC* dc, const CString& text) {
+  CRect r(0, 0, 0, 0);
+  dc->DrawText(text, &r, DT_CALCRECT | DT_SINGLELINE);
+  return r.Width();
+}
+
+// The index of the first "-" of a UTF-16 label, -1 without one.
+int DashIndex(const CString& text) { return text.Find(u'-'); }
+
+}  // namespace
+
+// ---- Rules --------------------------------------------------------------------------------
+
+namespace formrules {
+
+CString ButtonCaption(const CUtf8String& label) {
+  const CString text = label.ToWide();
+  const int dash = DashIndex(text);
+  return dash < 0 ? text : text.Left(dash);
+}
+
+CString MoreMenuText(const CUtf8String& label) {
+  const CString text = label.ToWide();
+  const int dash = DashIndex(text);
+  return dash < 0 ? text : text.Mid(dash + 1);
+}
+
+int FittingButtons(const int* captionWidths, int count, int barHeight, int screenWidth, int moreWidth) {
+  int x = 2;
+  int fit = 0;
+  for (int i = 0; i < count; ++i) {
+    x = x + barHeight / 2 + captionWidths[i] + 2;
+    if (x > screenWidth - moreWidth) break;
+    ++fit;
+  }
+  return fit;
+}
+
+CUtf8String SelectionText(int rowCount, int selectionMark) {
+  CStringA text;
+  for (int i = 0; i < rowCount; ++i) text += i == selectionMark ? "1" : "0";
+  return CUtf8String(text);
+}
+
+void ClientHeights(int clientWidth, int clientHeight, int screenHeight, int* portrait, int* landscape) {
+  const int other = clientWidth + clientHeight - screenHeight;
+  *portrait = clientHeight > other ? clientHeight : other;
+  *landscape = clientHeight > other ? other : clientHeight;
+}
+
+CString TitleText(const CUtf8String& title, int maxChars) {
+  CString text = title.IsEmpty() ? CString(u"Taviro") : title.ToWide();
+  if (maxChars < 0) maxChars = 0;
+  if (text.GetLength() > maxChars) text = text.Left(maxChars) + u"...";
+  return text;
+}
+
+int TitleCharCount(int screenWidth, int imageWidth, int charWidth, int dotsWidth, BOOL portraitWindow) {
+  if (charWidth <= 0) return 0;
+  const int reserve = portraitWindow ? charWidth : dotsWidth;
+  return ((screenWidth - imageWidth) / 2 - reserve) / charWidth;
+}
+
+}  // namespace formrules
+
+// ---- The form frame -----------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CPageForm, CDialog)
+
+BEGIN_MESSAGE_MAP(CPageForm, CDialog)
+  ON_COMMAND_RANGE(ID_ACTION_FIRST, ID_ACTION_LAST, &CPageForm::OnButtonCommand)
+  ON_COMMAND(ID_MORE, &CPageForm::OnMoreButton)
+  ON_COMMAND_RANGE(6600, 6750, &CPageForm::OnNavCommand)
+END_MESSAGE_MAP()
+
+CPageForm::CPageForm(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
+
+CPageForm::~CPageForm() {
+  DestroyActionButtons();
+  delete m_pPendingAction;
+  m_pPendingAction = nullptr;
+  // m_pNextPage is the navigator's: it may belong to the page cache.
+}
+
+int CPageForm::CurrentClientHeight() const {
+  return ::GetSystemMetrics(SM_CXSCREEN) < ::GetSystemMetrics(SM_CYSCREEN) ? m_clientHeightPortrait
+                                                                          : m_clientHeightLandscape;
+}
+
+BOOL CPageForm::RunPendingAction() {
+  if (m_pPendingAction == nullptr) return FALSE;
+  m_pPendingAction->ResolveEmptyParams();
+  m_pNextPage = m_pPageManager != nullptr ? m_pPageManager->GetPage(m_pPendingAction) : nullptr;
+  if (m_options.userCancelKeepsForm && m_pNextPage != nullptr && m_pNextPage->code == CUtf8String("USERCANCEL")) {
+    delete m_pNextPage;
+    m_pNextPage = nullptr;
+    return FALSE;
+  }
+  EndDialog(IDCANCEL);
+  return TRUE;
+}
+
+CAction* CPageForm::MakeNavAction(UINT id) const {
+  switch (id) {
+    case ID_BOTTOMBAR_FAVOURITES: {
+      auto* a = new CAction("QXR", m_options.favouritesLabel);
+      if (m_options.favouritesQxrParam) a->AddParam("_QXR", "");
+      a->AddParam("T", "1");
+      a->AddParam("_SA", GetVar("_SA"));
+      return a;
+    }
+    case ID_BOTTOMBAR_QUOTES: {
+      auto* a = new CAction("DefaultPage", "行情");
+      a->AddParam("_DefaultPage", "");
+      a->AddParam("T", "0");
+      return a;
+    }
+    case ID_BOTTOMBAR_TRADING: {
+      auto* a = new CAction("logon", "在线交易");
+      if (m_options.tradingLogonParam) a->AddParam("_logon", "");
+      for (const char* name : {"_STATIONCODE", "_ACOUNT1", "PWD", "KV"}) a->AddParam(name, GetVar(name));
+      return a;
+    }
+    case ID_BOTTOMBAR_MARKET: {
+      auto* a = new CAction("QXR", "沪深A");
+      if (m_options.marketDefaultPageParam) a->AddParam("_DefaultPage", "");
+      a->AddParam("T", "2");
+      a->AddParam("TA", "0");
+      a->AddParam("TB", "910");
+      a->AddParam("PG", "0");
+      return a;
+    }
+    case ID_TOPBAR_BACK: {
+      const CUtf8String current = m_pPage != nullptr ? m_pPage->url : CUtf8String();
+      return new CAction(PopHistory(current));
+    }
+    case ID_HOME_BUTTON:
+      return new CAction(CUtf8String("START"));
+    default:
+      return nullptr;
+  }
+}
+
+void CPageForm::OnNavCommand(UINT id) {
+  delete m_pPendingAction;
+  m_pPendingAction = nullptr;
+  if (id == ID_TOPBAR_QUICKENTRY) {
+    BeforeQuickEntry();
+    CHotKDlg& quick = theApp.m_dlgHotK;
+    if (m_options.quickEntrySetsCode) {
+      const CAction current(m_pPage != nullptr ? m_pPage->url : CUtf8String());
+      quick.m_curCode = current.GetParamValue("SecuCode");
+    }
+    quick.m_mode = m_options.quickEntryMode;
+    quick.m_pCallingForm = this;
+    quick.DoModal();
+    m_pPendingAction = quick.m_pResult;  // taken over
+    quick.m_pResult = nullptr;
+    if (m_pPendingAction == nullptr) return;
+    if (m_options.quickEntryFillsCode) {
+      CNameValue* code = m_pPendingAction->FindParam("SecuCode");
+      if (code != nullptr && code->value.IsEmpty()) m_pPendingAction->SetParam("SecuCode", SecurityCode());
+    }
+  } else {
+    m_pPendingAction = MakeNavAction(id);
+    if (m_pPendingAction == nullptr) return;
+  }
+  RunPendingAction();
+}
+
+void CPageForm::OnButtonCommand(UINT id) {
+  delete m_pPendingAction;
+  m_pPendingAction = nullptr;
+  if (m_pPage == nullptr) return;
+  const int i = static_cast<int>(id) - ID_ACTION_FIRST;
+  if (i >= 0 && i < m_pPage->GetActionCount()) {
+    m_pPendingAction = m_pPage->GetAction(i)->Clone();
+    AddFormInput(m_pPendingAction);
+    RunPendingAction();
+    return;
+  }
+  OnOtherButtonCommand(id);
+}
+
+void CPageForm::AddFormInput(CAction* action) {
+  if (action == nullptr || m_pPage == nullptr) return;
+  action->AddParams(m_pPage->variables);
+}
+
+void CPageForm::DestroyActionButtons() {
+  for (int i = 0; i < m_actionButtonCount; ++i) {
+    if (m_actionButtons[i]->GetSafeHwnd() != nullptr) m_actionButtons[i]->DestroyWindow();
+    delete m_actionButtons[i];
+  }
+  delete[] m_actionButtons;
+  m_actionButtons = nullptr;
+  m_actionButtonCount = 0;
+  if (m_pMoreButton != nullptr) {
+    if (m_pMoreButton->GetSafeHwnd() != nullptr) m_pMoreButton->DestroyWindow();
+    delete m_pMoreButton;
+    m_pMoreButton = nullptr;
+  }
+}
+
+void CPageForm::BuildButtonBar() {
+  DestroyActionButtons();
+  if (m_pPage == nullptr) return;
+  const int n = m_pPage->GetActionCount();
+  m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  const int yBottom = CurrentClientHeight();
+  if (n == 0) return;
+
+  LOGFONT logFont{};
+  HFONT dialogFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
+  if (dialogFont == nullptr || ::GetObject(dialogFont, sizeof logFont, &logFont) == 0) {
+    logFont = LOGFONT{};
+    logFont.lfHeight = m_halfTextHeight * 3 / 2;
+  }
+  CDC* dc = GetDC();
+  if (dc == nullptr) return;
+  CFont font;
+  font.CreateFontIndirect(&logFont);
+  CFont* oldFont = dc->SelectObject(&font);
+
+  const int moreWidth = SingleLineWidth(dc, u"更多") + 10;
+  CArray<int> widths;
+  widths.SetSize(n);
+  for (int i = 0; i < n; ++i) widths[i] = SingleLineWidth(dc, formrules::ButtonCaption(m_pPage->GetAction(i)->label));
+  const int fit = formrules::FittingButtons(widths.GetData(), n, m_buttonBarHeight, m_screenWidth, moreWidth);
+
+  if (fit > 0) {
+    const int top = yBottom - m_bottomBarHeight - m_buttonBarHeight;
+    const int bottom = yBottom - m_bottomBarHeight;
+    m_actionButtons = new CButton*[fit];
+    int x = 2;
+    for (int i = 0; i < fit; ++i) {
+      const int right = x + m_buttonBarHeight / 2 + widths[i];
+      auto* button = new CButton;
+      m_actionButtons[m_actionButtonCount++] = button;
+      button->Create(formrules::ButtonCaption(m_pPage->GetAction(i)->label), WS_CHILD | WS_VISIBLE,
+                     CRect(x, top, right, bottom), this, static_cast<UINT>(ID_ACTION_FIRST + i));
+      x = right + 2;
+    }
+    if (fit < n) {
+      m_pMoreButton = new CButton;
+      m_pMoreButton->Create(u"更多", WS_CHILD | WS_VISIBLE, CRect(x, top, x + moreWidth + 10, bottom), this, ID_MORE);
+      if (m_moreMenu.GetSafeHmenu() != nullptr) m_moreMenu.DestroyMenu();
+      m_moreMenu.CreatePopupMenu();
+      for (int i = fit; i < n; ++i) {
+        const CString text = formrules::MoreMenuText(m_pPage->GetAction(i)->label);
+        m_moreMenu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(ID_ACTION_FIRST + i), text.GetString());
+      }
+    }
+  }
+
+  // Without a "更多" button no popup is left over from an earlier layout.
+  if (m_pMoreButton == nullptr && m_moreMenu.GetSafeHmenu() != nullptr) m_moreMenu.DestroyMenu();
+
+  dc->SelectObject(oldFont);
+  font.DeleteObject();
+  ReleaseDC(dc);
+}
+
+void CPageForm::OnMoreButton() {
+  if (m_moreMenu.GetSafeHmenu() == nullptr) return;
+  CRect window;
+  GetWindowRect(&window);
+  m_moreMenu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_BOTTOMALIGN, window.right,
+                            window.bottom - m_bottomBarHeight - m_buttonBarHeight, this);
+}
+
+void CPageForm::MeasureBars() {
+  const SIZE top = BitmapSize(GetSkinImage(u"top0.png"));
+  m_titleBarHeight = top.cy;
+  m_titleImageWidth = top.cx;
+  const SIZE bottom = BitmapSize(GetSkinImage(u"btbg.png"));
+  m_bottomBarHeight = bottom.cy;
+  m_bottomImageWidth = bottom.cx;
+}
+
+int CPageForm::GetTitleCharCount() {
+  CDC* dc = GetDC();
+  if (dc == nullptr) return 0;
+  const int wChar = SingleLineWidth(dc, u"大");
+  const int wDots = SingleLineWidth(dc, u"...");
+  ReleaseDC(dc);
+  const int imgW = BitmapSize(GetSkinImage(u"keyboard_b.png")).cx;
+  CRect window;
+  GetWindowRect(&window);
+  return formrules::TitleCharCount(::GetSystemMetrics(SM_CXSCREEN), imgW, wChar, wDots,
+                                   window.Width() < window.Height());
+}
+
+void CPageForm::DrawBars(CDC* dc) {
+  if (dc == nullptr) return;
+  CRect window;
+  GetWindowRect(&window);
+  const int width = window.Width();
+  const int height = window.Height();
+  CDC memory;
+  CBitmap picture;
+  if (!memory.CreateCompatibleDC(dc) || !picture.CreateCompatibleBitmap(dc, width, height)) return;
+  CBitmap* oldBitmap = memory.SelectObject(&picture);
+  memory.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
+
+  HBITMAP top = GetSkinImage(u"top0.png");
+  const SIZE topSize = BitmapSize(top);
+  CopyImage(&memory, top, 0, 0);
+  m_titleImageWidth = topSize.cx;
+  m_titleBarHeight = topSize.cy;
+  HBITMAP topStrip = GetSkinImage(u"bt1px.png");
+  StretchImage(&memory, topStrip, BitmapSize(topStrip).cx, m_titleBarHeight, m_titleImageWidth, 0, width,
+               m_titleBarHeight);
+
+  HBITMAP bottom = GetSkinImage(u"btbg.png");
+  const SIZE bottomSize = BitmapSize(bottom);
+  CopyImage(&memory, bottom, 0, height - bottomSize.cy);
+  m_bottomImageWidth = bottomSize.cx;
+  m_bottomBarHeight = bottomSize.cy;
+  HBITMAP bottomStrip = GetSkinImage(u"btbg1px.png");
+  const SIZE stripSize = BitmapSize(bottomStrip);
+  StretchImage(&memory, bottomStrip, stripSize.cx, stripSize.cy, m_bottomImageWidth, height - m_bottomBarHeight, width,
+               m_bottomBarHeight);
+
+  const CString title = formrules::TitleText(m_pPage != nullptr ? m_pPage->title : CUtf8String(), GetTitleCharCount());
+  memory.SetTextColor(RGB(255, 255, 255));
+  memory.SetBkMode(TRANSPARENT);
+  CRect titleRect(0, 0, 300, m_titleBarHeight);
+  memory.DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+
+  m_showBack = g_history.GetCount() >= 1 ? TRUE : FALSE;
+  DrawTopButtons(this, &memory, m_titleImageWidth, m_titleBarHeight, m_showBack, FALSE);
+  DrawHomeButton(this, &memory);
+  DrawBottomButtons(this, &memory, m_bottomBarHeight);
+
+  dc->BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(oldBitmap);
+}
+
+void CPageForm::TakeTicker() {
+  if (g_ticker.GetSafeHwnd() != nullptr) g_ticker.SetParent(this);
+}
+
+void CPageForm::ReleaseTicker() {
+  if (g_ticker.GetSafeHwnd() == nullptr) return;
+  CWnd* main = AfxGetMainWnd();
+  g_ticker.SetParent(main != nullptr && main != this ? main : nullptr);
+}
+
+void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
+  Default();
+  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
+  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+}

@@ -1,0 +1,291 @@
+// The navigator: the loop that drives every screen after the home screen. A home command or a
+// closed form leaves one pending action in the main dialog and posts WM_NAVIGATE; each pass
+// carries out that action, either a code that only the navigator performs or the display of a
+// page in the modal form for its type, after which the form's next action waits for the next
+// pass.
+//
+// Pages: a page that the page cache holds belongs to the cache; every other page the navigator
+// shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
+// page is pinned in the cache, so that the form's own fetches cannot evict it.
+//
+// Forms: pages of the types that have forms of their own (K-line and intraday charts, tables,
+// articles, fund charts, images) are shown in the generic page form until those forms exist;
+// tables therefore are not checked against a column count yet.
+#include <memory>
+
+#include "core/globals.h"
+#include "core/history.h"
+#include "core/page_cache.h"
+#include "core/variable_store.h"
+#include "forms/custom_form.h"
+#include "shell/about_dialog.h"
+#include "shell/hotk_dialog.h"
+#include "shell/main_dialog.h"
+#include "shell/quilla_app.h"
+
+
+namespace {
+
+const char16_t kCaption[] = u"Taviro";
+
+BOOL IsHeldByCache(const CPage* page) {
+  for (int i = 0; i < g_pageCache.GetCount(); ++i)
+    if (g_pageCache.GetAt(i) == page) return TRUE;
+  return FALSE;
+}
+
+// One modal run of a form of class Form on the heap: the page and the page manager in, a copy
+// of its next action and the page it fetched for it out.
+template <class Form>
+void RunFormOnce(CPage* page, CPageManager* manager, CAction** nextAction, CPage** nextPage) {
+  std::unique_ptr<Form> form(new Form());
+  form->m_pPage = page;
+  form->m_pPageManager = manager;
+  form->DoModal();
+  *nextAction = form->m_pPendingAction != nullptr ? form->m_pPendingAction->Clone() : nullptr;
+  *nextPage = form->m_pNextPage;
+  form->m_pNextPage = nullptr;  // taken over
+}
+
+}  // namespace
+
+namespace nav {
+
+PageForm FormForPageType(int pageType) {
+  switch (pageType) {
+    case 0:
+      return PageForm::Redirect;
+    case 4:
+      return PageForm::KLine;
+    case 5:
+      return PageForm::Intraday;
+    case 6:
+    case 17:
+      return PageForm::Table;
+    case 12:
+      return PageForm::Article;
+    case 14:
+    case 15:
+      return PageForm::FundChart;
+    case 18:
+      return PageForm::Image;
+    default:
+      return PageForm::Custom;
+  }
+}
+
+BOOL IsRecordedPageType(int pageType) {
+  const PageForm form = FormForPageType(pageType);
+  return form != PageForm::Redirect && form != PageForm::FundChart;
+}
+
+BOOL IsNavigatorCode(const CUtf8String& code) {
+  static const char* const kCodes[] = {"START", "000000", "reset", "QUOTE", "about", "openBrowser"};
+  if (code.IsEmpty()) return TRUE;
+  for (const char* c : kCodes)
+    if (code == CUtf8String(c)) return TRUE;
+  return code.Substring(0, 3) == CUtf8String("CFG");
+}
+
+}  // namespace nav
+
+void CQuillaMainDialog::ReleasePage(CPage* page) {
+  if (page != nullptr && !IsHeldByCache(page)) delete page;
+}
+
+void CQuillaMainDialog::OnNavigate() {
+  if (m_pPendingAction == nullptr) return;
+  m_pPendingAction->ResolveEmptyParams();
+  std::unique_ptr<CAction> copy(m_pPendingAction->Clone());
+  Navigate(copy.get());
+}
+
+void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
+  *nextAction = nullptr;
+  *nextPage = nullptr;
+  // Every kind is shown in the generic page form until its own form class exists.
+  (void)form;
+  RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
+}
+
+CAction* CQuillaMainDialog::RunQuickEntry() {
+  CHotKDlg& quickEntry = theApp.m_dlgHotK;
+  quickEntry.m_mode = 0;
+  quickEntry.m_pCallingForm = this;  // the security code of the last opener stays
+  quickEntry.DoModal();
+  CAction* result = quickEntry.m_pResult;
+  quickEntry.m_pResult = nullptr;
+  return result;
+}
+
+void CQuillaMainDialog::RunAboutBox() {
+  CAbout about;
+  about.DoModal();
+}
+
+void CQuillaMainDialog::Navigate(CAction* action) {
+  // The hop count lasts only while redirect pages follow one another.
+  const int hops = m_nRedirectHops;
+  m_nRedirectHops = 0;
+
+  if (action == nullptr || action->code.IsEmpty()) {
+    ClearHistory();
+    SetFocus();
+    return;
+  }
+  const CUtf8String& code = action->code;
+  if (code == CUtf8String("START")) {
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+    SetFocus();
+    return;
+  }
+  if (code == CUtf8String("000000")) {
+    if (::MessageBox(m_hWnd, u"是否退出Taviro？", u"信息", MB_ICONQUESTION | MB_YESNO) == IDYES) {
+      SetVar("_UrlRootForSysInfo", GetCurrentServer());
+      CDialog::OnCancel();
+    }
+    return;
+  }
+  if (code == CUtf8String("reset")) {
+    CDialog::OnCancel();
+    return;
+  }
+
+  // Actions the navigator makes in place of the one it was given are its own.
+  std::unique_ptr<CAction> own;
+  if (code == CUtf8String("QUOTE")) {
+    own.reset(RunQuickEntry());
+    if (!own) return;
+    action = own.get();
+    // A result that is itself a code of the navigator is run as the next action, from the top;
+    // it is not a page to fetch.
+    if (nav::IsNavigatorCode(action->code)) {
+      delete m_pPendingAction;
+      m_pPendingAction = own.release();
+      PostMessage(WM_NAVIGATE, 0, 0);
+      return;
+    }
+  }
+  if (action->code == CUtf8String("about")) {
+    RunAboutBox();
+    SetWindowText(kCaption);
+    own.reset(new CAction(CUtf8String("CFG_CFG"), CUtf8String("syscfg")));
+    action = own.get();
+    ReleasePage(m_pNextPage);
+    m_pNextPage = nullptr;
+  } else if (action->code == CUtf8String("openBrowser")) {
+    const CNameValue* target = action->FindParam(CUtf8String("browserurl"));
+    // Only a web address goes to the browser: a page must not start programs or open files.
+    if (target != nullptr && home::IsBrowserUrl(target->value.ToWide())) {
+      const CString url = target->value.ToWide();
+      SHELLEXECUTEINFO info{};
+      info.cbSize = kShellExecuteInfoDeviceSize;
+      info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS;
+      info.hwnd = nullptr;
+      info.lpVerb = u"Open";
+      info.lpFile = url.GetString();
+      info.lpParameters = nullptr;
+      info.lpDirectory = nullptr;
+      info.nShow = SW_SHOW;
+      ::ShellExecuteEx(&info);
+      return;
+    }
+    own.reset(new CAction(CUtf8String("CFG_OPENBROWSER"), CUtf8String("失败提示")));
+    action = own.get();
+  }
+
+  const CUtf8String url = action->BuildUrl();
+
+  if (action->preType != 0) {
+    CPage* prompt = m_pageManager.PromptForAction(action);
+    delete m_pPendingAction;
+    m_pPendingAction = nullptr;
+    if (prompt == nullptr) return;
+    PushHistoryPage(prompt);
+    CAction* next = nullptr;
+    CPage* fetched = nullptr;
+    PinPageOnScreen(prompt);
+    RunPageForm(nav::PageForm::Custom, prompt, &next, &fetched);
+    SetWindowText(kCaption);
+    TakeHandBack(next, fetched);
+    delete prompt;
+    PinPageOnScreen(nullptr);
+    PostMessage(WM_NAVIGATE, 0, 0);
+    return;
+  }
+
+  CPage* page = nullptr;
+  if (action->code.Substring(0, 3) == CUtf8String("CFG")) {
+    // No form fetches a page for a "CFG" code; a page left over from before is not for it.
+    ReleasePage(m_pNextPage);
+    m_pNextPage = nullptr;
+    page = m_pageManager.GetConfigPage(action);
+    if (page != nullptr) page->url = url;
+  } else if (m_pNextPage != nullptr) {
+    page = m_pNextPage;
+    m_pNextPage = nullptr;
+  } else {
+    page = GetResponse(action);
+  }
+
+  ShowPage(page, hops);
+}
+
+void CQuillaMainDialog::ShowPage(CPage* page, int redirectHops) {
+  delete m_pPendingAction;
+  m_pPendingAction = nullptr;
+  if (page == nullptr) return;
+  if (page->code == CUtf8String("USERCANCEL")) {
+    ReleasePage(page);
+    return;
+  }
+
+  const nav::PageForm form = nav::FormForPageType(page->pageType);
+  if (form == nav::PageForm::Redirect) {
+    // A chain of redirect pages (a loop among them, say) ends after a bounded number of hops.
+    if (page->GetActionCount() > 0 && redirectHops < nav::kRedirectHopLimit) {
+      m_pPendingAction = page->GetAction(0)->Clone();
+      m_nRedirectHops = redirectHops + 1;
+    }
+    ReleasePage(page);
+    PostMessage(WM_NAVIGATE, 0, 0);
+    return;
+  }
+
+  if (nav::IsRecordedPageType(page->pageType)) PushHistoryPage(page);
+
+  CAction* next = nullptr;
+  CPage* fetched = nullptr;
+  PinPageOnScreen(page);
+  RunPageForm(form, page, &next, &fetched);
+  SetWindowText(kCaption);
+  TakeHandBack(next, fetched);
+  if (m_pNextPage != page) ReleasePage(page);  // a cached page may come back as the next one
+  PinPageOnScreen(nullptr);
+  PostMessage(WM_NAVIGATE, 0, 0);
+}
+
+void CQuillaMainDialog::TakeHandBack(CAction* next, CPage* fetched) {
+  delete m_pPendingAction;
+  m_pPendingAction = next;
+  if (m_pNextPage != fetched) ReleasePage(m_pNextPage);
+  m_pNextPage = fetched;
+  if (next == nullptr) {
+    ReleasePage(m_pNextPage);  // a page without an action to show it for
+    m_pNextPage = nullptr;
+  }
+}
+
+// Favourites deletion ("DelMySecu") is asked of the server like any other code until the page
+// manager deletes favourites itself.
+CPage* CQuillaMainDialog::GetResponse(CAction* action) {
+  if (action == nullptr) return nullptr;
+  const CUtf8String url = action->BuildUrl();
+  CPage* page = FindCachedPage(url);
+  if (page == nullptr && !url.IsEmpty()) page = m_pageManager.FetchPage(url);
+  if (page == nullptr) return m_pageManager.MakeErrorPage(action);
+  page->url = url;
+  if (page->bufferType == 0 || page->bufferType == 2) CachePage(page);
+  return page;
+}

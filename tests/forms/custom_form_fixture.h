@@ -1,0 +1,94 @@
+// The page-form tests: a device with the skin loaded for the screen, clean stores, pages built
+// in code, and a step runner that drives a form from inside its modal loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/history.h"
+#include "core/page.h"
+#include "core/page_cache.h"
+#include "core/skin.h"
+#include "core/variable_store.h"
+#include "forms/custom_form.h"
+#include "forms_fixture.h"
+#include "platform/win/host.h"
+#include "shell/page_manager.h"
+#include "shell/quilla_app.h"
+
+namespace formtest {
+
+inline CUtf8String U(const char* s) { return CUtf8String(s); }
+inline std::string Utf8(const CString& s) { return CUtf8String::FromWide(s).GetString(); }
+
+// Runs its steps one after the other on the UI thread, each after what the previous one posted
+// or injected has been handled; a step may open a nested modal loop by posting to it.
+class Steps {
+ public:
+  Steps& Then(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    return *this;
+  }
+  void Start() {
+    quilla::win::PostToUiThread([this] { Run(); });
+  }
+  bool Finished() const { return next_ == steps_.size(); }
+
+ private:
+  void Run() {
+    if (next_ >= steps_.size()) return;
+    std::function<void()> step = steps_[next_++];
+    step();
+    quilla::win::PostToUiThread([this] { Run(); });
+  }
+  std::vector<std::function<void()>> steps_;
+  size_t next_ = 0;
+};
+
+class CustomFormTest : public formstest::FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    quilla::win::BindUiThread();
+    ClearAllStores();
+    ClearHistory();
+    Screen(240, 320);
+  }
+  void TearDown() override {
+    ClearAllStores();
+    ClearHistory();
+    ClearSkinImages();
+    FormsTest::TearDown();
+  }
+  static void Screen(int width, int height) {
+    formstest::SetScreen(width, height);
+    ClearSkinImages();
+    LoadSkinImages(theApp.m_strImageFolder);
+  }
+
+  // A list page with the rows and actions given by their labels.
+  static CListPage* ListPage(const char* title, const std::vector<const char*>& rows,
+                             const std::vector<const char*>& actions) {
+    auto* page = new CListPage(U("LIST"), U(title));
+    page->pageType = 2;
+    int i = 0;
+    for (const char* row : rows) {
+      CAction a(U("ROW"), U(row));
+      a.AddParam(U("N"), CUtf8String::FromInt(i++));
+      page->AddItem(a);
+    }
+    for (const char* label : actions) page->AddAction(U("ACT"), U(label));
+    return page;
+  }
+  static CFormPage* FormPage(const char* title) {
+    auto* page = new CFormPage(U("FORM"), U(title));
+    page->pageType = 3;
+    return page;
+  }
+};
+
+}  // namespace formtest

@@ -22,17 +22,6 @@ bool IsBigScreen() {
   return pixels > BIG_SCREEN_PIXELS;
 }
 
-// The size of a bitmap; a missing one counts as 0 × 0.
-SIZE BitmapSize(HBITMAP bitmap) {
-  SIZE size = {0, 0};
-  BITMAP info{};
-  if (bitmap != nullptr && ::GetObject(bitmap, sizeof(info), &info) != 0) {
-    size.cx = info.bmWidth;
-    size.cy = info.bmHeight;
-  }
-  return size;
-}
-
 SIZE ImageSize(const CString& name) { return BitmapSize(GetSkinImage(name)); }
 
 CRect ClientRect(CWnd* window) {
@@ -63,6 +52,42 @@ CString NameAt(const char16_t* const (&names)[4], int i) {
 }
 
 }  // namespace
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  SIZE size = {0, 0};
+  BITMAP info{};
+  if (bitmap != nullptr && ::GetObject(bitmap, sizeof(info), &info) != 0) {
+    size.cx = info.bmWidth;
+    size.cy = info.bmHeight;
+  }
+  return size;
+}
+
+void CopyImage(CDC* dc, HBITMAP bitmap, int x, int y) {
+  const SIZE size = BitmapSize(bitmap);
+  if (dc == nullptr || size.cx <= 0 || size.cy <= 0) return;
+  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
+  HGDIOBJ old = ::SelectObject(source, bitmap);
+  ::BitBlt(dc->GetSafeHdc(), x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+}
+
+void StretchImage(CDC* dc, HBITMAP bitmap, int x, int y, int w, int h) {
+  const SIZE size = BitmapSize(bitmap);
+  if (dc == nullptr || size.cx <= 0 || size.cy <= 0 || w <= 0 || h <= 0) return;
+  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
+  HGDIOBJ old = ::SelectObject(source, bitmap);
+  ::StretchBlt(dc->GetSafeHdc(), x, y, w, h, source, 0, 0, size.cx, size.cy, SRCCOPY);
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+}
+
+void KeyedImage(CDC* dc, HBITMAP bitmap, int x, int y, COLORREF key) {
+  const SIZE size = BitmapSize(bitmap);
+  if (dc == nullptr || size.cx <= 0 || size.cy <= 0) return;
+  ::TransparentImage(dc->GetSafeHdc(), x, y, size.cx, size.cy, bitmap, 0, 0, size.cx, size.cy, key);
+}
 
 BOOL LoadSkinImages(const CString& folder) {
   const CString pattern = folder + u"*.png";

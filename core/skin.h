@@ -29,6 +29,14 @@ extern int g_topButtonCount;
 extern int g_bottomBarHeight;
 extern RECT g_homeButtonRect;
 
+// Whole bitmaps (skin images or files loaded on their own) drawn onto a DC; a null bitmap
+// counts as 0 x 0 and draws nothing.
+SIZE BitmapSize(HBITMAP bitmap);
+void CopyImage(CDC* dc, HBITMAP bitmap, int x, int y);
+void StretchImage(CDC* dc, HBITMAP bitmap, int x, int y, int w, int h);
+// Leaves out the pixels of the key colour.
+void KeyedImage(CDC* dc, HBITMAP bitmap, int x, int y, COLORREF key);
+
 // Loads every folder + "*.png" and appends it to the cache (a file that fails to load is kept
 // with a NULL bitmap). Always TRUE.
 BOOL LoadSkinImages(const CString& folder);

@@ -20,16 +20,6 @@ constexpr int TEXT_TYPE_PASSWORD = 0x10000;
 constexpr int TEXT_TYPE_DIGITS = 2;
 const char16_t* const DETAIL_TITLE = u"明细信息";
 
-SIZE BitmapSize(HBITMAP bitmap) {
-  SIZE size{0, 0};
-  BITMAP info{};
-  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) != 0) {
-    size.cx = info.bmWidth;
-    size.cy = info.bmHeight;
-  }
-  return size;
-}
-
 CRect Measure(CDC* dc, const CString& text, int width, UINT flags) {
   CRect r(0, 0, width, 0);
   dc->DrawText(text, &r, DT_CALCRECT | flags);

@@ -16,26 +16,6 @@ namespace {
 
 constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 
-SIZE BitmapSize(HBITMAP bitmap) {
-  SIZE size{0, 0};
-  BITMAP info{};
-  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) != 0) {
-    size.cx = info.bmWidth;
-    size.cy = info.bmHeight;
-  }
-  return size;
-}
-
-void CopyImage(CDC* dc, HBITMAP bitmap, int x, int y) {
-  const SIZE size = BitmapSize(bitmap);
-  if (size.cx <= 0 || size.cy <= 0) return;
-  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = ::SelectObject(source, bitmap);
-  ::BitBlt(dc->GetSafeHdc(), x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
-  ::SelectObject(source, old);
-  ::DeleteDC(source);
-}
-
 // Stretches the source rectangle (0, 0, sw, sh) of the bitmap over (x, y, w, h).
 void StretchImage(CDC* dc, HBITMAP bitmap, int sw, int sh, int x, int y, int w, int h) {
   if (bitmap == nullptr || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;

@@ -30,16 +30,6 @@ struct Row {
 };
 constexpr Row kRows[4] = {{0, 11}, {11, 10}, {21, 9}, {30, 8}};
 
-SIZE BitmapSize(HBITMAP bitmap) {
-  SIZE size{0, 0};
-  BITMAP info{};
-  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) != 0) {
-    size.cx = info.bmWidth;
-    size.cy = info.bmHeight;
-  }
-  return size;
-}
-
 }  // namespace
 
 CString KeyChildLabel(int key) {

@@ -7,16 +7,6 @@
 
 namespace {
 
-SIZE BitmapSize(HBITMAP bitmap) {
-  SIZE size = {0, 0};
-  BITMAP info{};
-  if (bitmap != nullptr && ::GetObject(bitmap, sizeof(info), &info) != 0) {
-    size.cx = info.bmWidth;
-    size.cy = info.bmHeight;
-  }
-  return size;
-}
-
 // Combines a skin bitmap into the DC with SRCAND: its white leaves the destination as it was.
 void BlitAnd(CDC& dc, HBITMAP bitmap, int x, int y) {
   if (bitmap == nullptr) return;

@@ -64,36 +64,6 @@ const CString* FindEntry(const CStringList& list, const CString& prefix) {
   return nullptr;
 }
 
-SIZE BitmapSize(HBITMAP bitmap) {
-  SIZE size{0, 0};
-  BITMAP info{};
-  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) != 0) {
-    size.cx = info.bmWidth;
-    size.cy = info.bmHeight;
-  }
-  return size;
-}
-
-void CopyImage(CDC* dc, HBITMAP bitmap, int x, int y) {
-  const SIZE size = BitmapSize(bitmap);
-  if (size.cx <= 0 || size.cy <= 0) return;
-  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = ::SelectObject(source, bitmap);
-  ::BitBlt(dc->GetSafeHdc(), x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
-  ::SelectObject(source, old);
-  ::DeleteDC(source);
-}
-
-void StretchImage(CDC* dc, HBITMAP bitmap, int x, int y, int w, int h) {
-  const SIZE size = BitmapSize(bitmap);
-  if (size.cx <= 0 || size.cy <= 0 || w <= 0 || h <= 0) return;
-  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = ::SelectObject(source, bitmap);
-  ::StretchBlt(dc->GetSafeHdc(), x, y, w, h, source, 0, 0, size.cx, size.cy, SRCCOPY);
-  ::SelectObject(source, old);
-  ::DeleteDC(source);
-}
-
 CAction* NewAction(const char* code, const char* label) { return new CAction(CUtf8String(code), CUtf8String(label)); }
 
 void AddVarParam(CAction* action, const char* name) { action->AddParam(CUtf8String(name), GetVar(CUtf8String(name))); }

@@ -21,52 +21,12 @@ namespace {
 
 constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 
-// The size of a bitmap; 0 x 0 for none.
-SIZE BitmapSize(HBITMAP bitmap) {
-  SIZE size{0, 0};
-  BITMAP info{};
-  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) != 0) {
-    size.cx = info.bmWidth;
-    size.cy = info.bmHeight;
-  }
-  return size;
-}
-
 // The size of an image file loaded on its own (not through the skin cache).
 SIZE ImageFileSize(const CString& path) {
   HBITMAP bitmap = SHLoadImageFile(path.GetString());
   const SIZE size = BitmapSize(bitmap);
   if (bitmap != nullptr) ::DeleteObject(bitmap);
   return size;
-}
-
-// Copies a whole bitmap to (x, y) of the DC.
-void CopyImage(CDC* dc, HBITMAP bitmap, int x, int y) {
-  const SIZE size = BitmapSize(bitmap);
-  if (size.cx <= 0 || size.cy <= 0) return;
-  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = ::SelectObject(source, bitmap);
-  ::BitBlt(dc->GetSafeHdc(), x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
-  ::SelectObject(source, old);
-  ::DeleteDC(source);
-}
-
-// Stretches a whole bitmap over the rectangle (x, y, w, h).
-void StretchImage(CDC* dc, HBITMAP bitmap, int x, int y, int w, int h) {
-  const SIZE size = BitmapSize(bitmap);
-  if (size.cx <= 0 || size.cy <= 0 || w <= 0 || h <= 0) return;
-  HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = ::SelectObject(source, bitmap);
-  ::StretchBlt(dc->GetSafeHdc(), x, y, w, h, source, 0, 0, size.cx, size.cy, SRCCOPY);
-  ::SelectObject(source, old);
-  ::DeleteDC(source);
-}
-
-// Draws a whole bitmap at (x, y) with the colour key left out.
-void KeyedImage(CDC* dc, HBITMAP bitmap, int x, int y, COLORREF key) {
-  const SIZE size = BitmapSize(bitmap);
-  if (size.cx <= 0 || size.cy <= 0) return;
-  ::TransparentImage(dc->GetSafeHdc(), x, y, size.cx, size.cy, bitmap, 0, 0, size.cx, size.cy, key);
 }
 
 // The text between the first opening tag and the first closing tag after it; empty when either

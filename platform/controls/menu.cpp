@@ -416,5 +416,15 @@ HWND SHFindMenuBar(HWND hwnd) {
     Bars().erase(it);
     return nullptr;
   }
+  // The bar keeps to the bottom of its window: the program looks it up on every size change
+  // (to hide it again), so a turned screen finds it at the new bottom.
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  RECT bar{};
+  ::GetWindowRect(it->second, &bar);
+  POINT corner{bar.left, bar.top};
+  ::ScreenToClient(hwnd, &corner);
+  if (corner.y != client.bottom - BarHeight() || bar.right - bar.left != client.right)
+    ::MoveWindow(it->second, 0, client.bottom - BarHeight(), client.right, BarHeight(), TRUE);
   return it->second;
 }

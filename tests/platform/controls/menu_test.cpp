@@ -115,6 +115,12 @@ TEST_F(MenuTest, MenuBarFromATableSendsItsCommandsAndIsFoundByItsOwner) {
   EXPECT_EQ(::GetFocus(), edit.m_hWnd);
   EXPECT_EQ(::GetActiveWindow(), form.m_hWnd);
   EXPECT_TRUE(::IsWindowVisible(mbi.hwndMB));
+  // The window turned to landscape: looked up again, the bar is at the new bottom, full width.
+  form.MoveWindow(0, 0, 320, 240);
+  ASSERT_EQ(SHFindMenuBar(form.m_hWnd), mbi.hwndMB);
+  ::GetWindowRect(mbi.hwndMB, &r);
+  EXPECT_EQ(r.bottom, 240);
+  EXPECT_EQ(r.right - r.left, 320);
   // A missing menu table fails; the bar goes with its owner.
   SHMENUBARINFO missing = mbi;
   missing.nToolBarId = 9999;

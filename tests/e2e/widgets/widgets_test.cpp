@@ -1,0 +1,454 @@
+// The shared widgets of the real program, headless on the virtual clock against the page server:
+// the ticker in the bottom bar moves by its step on every 100 ms tick and shows the text of its
+// "RollInfo" request; the quick-entry dialog, opened with the title bar's keyboard button, is
+// typed by taps on its digit keypad ("600", "000", "←", a seventh digit refused) and "K线" turns
+// the code into the "kline" request. Every step is photographed at both screen sizes.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/hotk_dialog.h"
+#include "tools/pageserver/page_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quilla::pageserver::LoggedRequest;
+using quilla::pageserver::PageServer;
+
+constexpr const char* kServer1 = "127.0.0.1:8080";
+constexpr const char* kServer2 = "127.0.0.1:8090";
+constexpr const char* kDistributor = "127.0.0.1:80";
+
+struct HostRun {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+  unsigned Pixel(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return (static_cast<unsigned>(rgb[i]) << 16) | (static_cast<unsigned>(rgb[i + 1]) << 8) | rgb[i + 2];
+  }
+};
+
+bool ReadPng(const fs::path& path, Picture* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  out->rgb.resize(PNG_IMAGE_SIZE(image));
+  const bool ok = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+bool ImageSize(const fs::path& path, int* w, int* h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  *w = static_cast<int>(image.width);
+  *h = static_cast<int>(image.height);
+  png_image_free(&image);
+  return true;
+}
+
+// The lines in this order, others may come between.
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+  size_t next = 0;
+  for (const std::string& l : lines)
+    if (next < wanted.size() && l == wanted[next]) ++next;
+  if (next == wanted.size()) return ::testing::AssertionSuccess();
+  std::string all;
+  for (const std::string& l : lines) all += "  " + l + "\n";
+  return ::testing::AssertionFailure() << "missing \"" << wanted[next] << "\" in:\n" << all;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : lines) n += l == line;
+  return n;
+}
+
+// One window of the host's "windows" listing: `window ID CLASS "TEXT" L,T WxH ...`.
+struct ListedWindow {
+  std::string cls, text;
+  RECT rect = {0, 0, 0, 0};
+};
+
+bool ParseWindowLine(const std::string& line, ListedWindow* out) {
+  const size_t start = line.find("window ");
+  if (start == std::string::npos) return false;
+  const size_t open = line.find('"', start);
+  const size_t close = line.rfind('"');
+  if (open == std::string::npos || close == open) return false;
+  std::istringstream head(line.substr(start, open - start));
+  std::string word, id;
+  head >> word >> id >> out->cls;
+  out->text = line.substr(open + 1, close - open - 1);
+  int l = 0, t = 0, w = 0, h = 0;
+  if (std::sscanf(line.c_str() + close + 1, " %d,%d %dx%d", &l, &t, &w, &h) != 4) return false;
+  out->rect = RECT{l, t, l + w, t + h};
+  return true;
+}
+
+// Every listed window whose line holds the mark (a class name or " id=N"), in listing order.
+std::vector<ListedWindow> Listed(const std::vector<std::string>& lines, const std::string& mark) {
+  std::vector<ListedWindow> out;
+  for (const std::string& l : lines) {
+    ListedWindow w;
+    if (l.find(mark) != std::string::npos && ParseWindowLine(l, &w)) out.push_back(w);
+  }
+  return out;
+}
+
+struct Screen {
+  int width, height;
+  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+  bool Big() const { return width * height > 76800; }
+  int Step() const { return Big() ? 5 : 2; }  // ticker pixels per 100 ms tick
+};
+
+const Screen kScreens[] = {{240, 320}, {480, 640}};
+
+// Sizes of the skin images the bars are built from, as this build drew them.
+struct Bars {
+  int titleHeight = 0;   // "top0.png"
+  int bottomHeight = 0;  // "btbg.png"
+  int homeWidth = 0;     // "bt.png"
+};
+
+Bars ReadBars(const Screen& s) {
+  const fs::path folder = fs::path(QUILLA_SKIN_DIR) / (s.Big() ? "ImageBig" : "ImageSmall");
+  const std::string prefix = s.Big() ? "BIG_" : "";
+  Bars b;
+  int w = 0, h = 0;
+  EXPECT_TRUE(ImageSize(folder / (prefix + "top0.png"), &w, &b.titleHeight));
+  EXPECT_TRUE(ImageSize(folder / (prefix + "btbg.png"), &w, &b.bottomHeight));
+  EXPECT_TRUE(ImageSize(folder / (prefix + "bt.png"), &b.homeWidth, &h));
+  return b;
+}
+
+class Widgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / ("quilla-widgets-" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                         "-" + std::to_string(::getpid()));
+    fs::remove_all(base_);
+    root_ = base_ / "root";
+    content_ = base_ / "content";
+    fs::create_directories(content_ / "pages");
+    for (const auto& entry : fs::directory_iterator(fs::path(QUILLA_SOURCE_DIR) / "tools/pageserver/content/demo/pages"))
+      if (entry.path().filename() != "RollInfo.page")
+        fs::copy_file(entry.path(), content_ / "pages" / entry.path().filename());
+    std::ofstream(content_ / "servers.ini") << "[" << kServer1 << "]\nkind = pages\n"
+                                            << "[" << kServer2 << "]\nkind = pages\n"
+                                            << "[" << kDistributor << "]\nkind = distributor\nresult = 0\n"
+                                            << "server1 = " << kServer1 << "\nserver2 = " << kServer2 << "\n";
+    server_ = std::make_unique<PageServer>(content_.string());
+    std::string error;
+    ASSERT_TRUE(server_->StartOnFreeAddress(8080, &error)) << error;
+    std::ofstream(base_ / "deployment.ini") << "[deployment]\nwap_proxy = " << server_->Address() << "\n"
+                                            << "distributor1 = " << kDistributor << "/DB\n"
+                                            << "distributor2 = " << kDistributor << "/DB\n"
+                                            << "page_server = " << kServer1 << "\nserver1 = " << kServer1 << "\n"
+                                            << "server2 = " << kServer2 << "\n";
+    screens_ = fs::path(QUILLA_SCREENS) / "widgets";
+    fs::create_directories(screens_);
+  }
+  void TearDown() override {
+    if (server_) server_->Stop();
+    fs::remove_all(base_);
+  }
+
+  HostRun Run(const std::string& script, const Screen& screen) {
+    fs::remove_all(root_);
+    const fs::path file = base_ / "run.script";
+    std::ofstream(file) << script;
+    const std::string command = std::string(QUILLA_BINARY) + " --headless --virtual-clock --root '" + root_.string() +
+                                "' --script '" + file.string() + "' --deployment '" +
+                                (base_ / "deployment.ini").string() + "' --screen " + screen.Name() + " 2>&1";
+    HostRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string out;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+    return run;
+  }
+
+  static std::string UpToTheHomeScreen() {
+    return "wait-window CStartUpDlg 10000\n"
+           "advance 200\n"
+           "sleep 1500\n"
+           "idle 10000\n"
+           "advance 1000\n"
+           "idle 10000\n"
+           "advance 29000\n"
+           "idle 10000\n";
+  }
+
+  // The keyboard button, in the middle of the title bar, and the dialog it opens.
+  static std::string OpenQuickEntry(const Screen& s, const Bars& b) {
+    return "tap " + std::to_string(s.width / 2) + " " + std::to_string(b.titleHeight / 2) +
+           "\n"
+           "wait-window CHotKDlg 10000\n"
+           "idle 10000\n";
+  }
+
+  std::vector<LoggedRequest> Requests(const std::string& code) const {
+    std::vector<LoggedRequest> out;
+    for (const LoggedRequest& r : server_->Requests())
+      if (r.target.rfind("/K9/" + code, 0) == 0) out.push_back(r);
+    return out;
+  }
+
+  fs::path base_, root_, content_, screens_;
+  std::unique_ptr<PageServer> server_;
+};
+
+// ---- The ticker ------------------------------------------------------------------------------
+
+// The ticker's place: right of the home button, the upper half of the bottom bar.
+RECT TickerStrip(const Screen& s, const Bars& b) {
+  return RECT{b.homeWidth, s.height - b.bottomHeight, s.width, s.height - b.bottomHeight + b.bottomHeight / 2};
+}
+
+// The smallest shift d (0..limit) for which the later picture's strip is the earlier one moved
+// left by d pixels; -1 when none is.
+int LeftShift(const Picture& before, const Picture& after, const RECT& strip, int limit) {
+  for (int d = 0; d <= limit; ++d) {
+    bool same = true;
+    for (int y = strip.top; y < strip.bottom && same; ++y)
+      for (int x = strip.left; x + d < strip.right && same; ++x) same = after.Pixel(x, y) == before.Pixel(x + d, y);
+    if (same) return d;
+  }
+  return -1;
+}
+
+struct Colours {
+  int red = 0, green = 0, blue = 0, white = 0;
+};
+
+Colours CountColours(const Picture& p, const RECT& strip) {
+  Colours c;
+  for (int y = strip.top; y < strip.bottom; ++y)
+    for (int x = strip.left; x < strip.right; ++x) {
+      const unsigned v = p.Pixel(x, y);
+      const int r = static_cast<int>(v >> 16), g = static_cast<int>((v >> 8) & 0xFF), bl = static_cast<int>(v & 0xFF);
+      c.red += r > 200 && g < 80 && bl < 80;
+      c.green += g > 200 && r < 80 && bl < 80;
+      c.blue += bl > 200 && r < 80 && g < 80;
+      c.white += r > 200 && g > 200 && bl > 200;
+    }
+  return c;
+}
+
+// A text long enough not to leave the strip during the run, its short runs of the three colours
+// and white close enough together for every part of it in the strip to show all four.
+std::string LongTickerText() {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "<cr>沪涨</cr><cg>深跌</cg><cy>创业</cy>要闻";
+  return text;
+}
+
+TEST_F(Widgets, TickerScrollsByItsStepPerTickAndShowsTheServersText) {
+  struct Case {
+    const char* name;
+    bool served;  // a "RollInfo" page is there; else the welcome text stays
+  } const cases[] = {{"served", true}, {"welcome", false}};
+  for (const Case& c : cases) {
+    if (c.served)
+      std::ofstream(content_ / "pages" / "RollInfo.page") << "<content>~{" << LongTickerText() << "}</content>";
+    else
+      fs::remove(content_ / "pages" / "RollInfo.page");
+    for (const Screen& s : kScreens) {
+      SCOPED_TRACE(std::string(c.name) + " " + s.Name());
+      server_->ClearRequests();
+      const Bars bars = ReadBars(s);
+      const fs::path shots[3] = {screens_ / ("ticker-" + std::string(c.name) + "-" + s.Name() + "-0.png"),
+                                 screens_ / ("ticker-" + std::string(c.name) + "-" + s.Name() + "-1.png"),
+                                 screens_ / ("ticker-" + std::string(c.name) + "-" + s.Name() + "-4.png")};
+      for (const fs::path& p : shots) fs::remove(p);
+      const HostRun run = Run(UpToTheHomeScreen() + "windows\nshot " + shots[0].string() +
+                                  "\n"
+                                  "advance 100\nidle 10000\nshot " + shots[1].string() +
+                                  "\n"
+                                  "advance 300\nidle 10000\nshot " + shots[2].string() + "\nquit\n",
+                              s);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(Count(run.lines, "modal-begin CQuillaMainDialog"), 1);
+
+      // The window sits where the strip is computed from the skin.
+      const RECT strip = TickerStrip(s, bars);
+      const std::vector<ListedWindow> ticker = Listed(run.lines, " CCtrlTextScroll ");
+      ASSERT_EQ(ticker.size(), 1u);
+      EXPECT_EQ(ticker[0].rect.left, strip.left);
+      EXPECT_EQ(ticker[0].rect.top, strip.top);
+      EXPECT_EQ(ticker[0].rect.right, strip.right);
+      EXPECT_EQ(ticker[0].rect.bottom, strip.bottom);
+
+      const std::vector<LoggedRequest> asked = Requests("RollInfo");
+      ASSERT_FALSE(asked.empty());
+      EXPECT_TRUE(asked[0].target == "/K9/RollInfo" || asked[0].target.rfind("/K9/RollInfo?", 0) == 0) << asked[0].target;
+      EXPECT_EQ(asked[0].status, c.served ? 200 : 404);
+
+      Picture p[3];
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(ReadPng(shots[i], &p[i])) << i;
+      // One tick moves the text by one step, three ticks by three; a still strip would match at 0.
+      // Only with the server's text: the welcome text is short enough to start again between two
+      // pictures, and every failed fetch (each 30 s) sets it anew.
+      if (c.served) {
+        EXPECT_EQ(LeftShift(p[0], p[1], strip, 40), s.Step());
+        EXPECT_EQ(LeftShift(p[1], p[2], strip, 40), 3 * s.Step());
+      }
+
+      // The server's text is drawn in its colours; the welcome text is white only.
+      const Colours colours = CountColours(p[0], strip);
+      EXPECT_GT(colours.white, 0);
+      if (c.served) {
+        EXPECT_GT(colours.red, 0);
+        EXPECT_GT(colours.green, 0);
+        EXPECT_GT(colours.blue, 0);
+      } else {
+        EXPECT_EQ(colours.red + colours.green + colours.blue, 0);
+      }
+    }
+  }
+}
+
+// ---- The quick-entry dialog ------------------------------------------------------------------
+
+// Where the dialog lies on the screen, from a "windows" listing of the open dialog.
+struct QuickEntryGeometry {
+  RECT client = {0, 0, 0, 0};  // client rectangle, in client coordinates
+  POINT origin = {0, 0};       // the client area's top left on the screen
+  int editHeight = 0;
+};
+
+bool ReadGeometry(const std::vector<std::string>& lines, const Bars& bars, QuickEntryGeometry* g) {
+  const std::vector<ListedWindow> dialog = Listed(lines, " CHotKDlg ");
+  const std::vector<ListedWindow> edit = Listed(lines, " id=1011");
+  if (dialog.empty() || edit.empty()) return false;
+  g->editHeight = edit[0].rect.bottom - edit[0].rect.top;
+  // The edit control is placed 2 pixels in, an eighth of its height below the title bar.
+  g->origin = POINT{edit[0].rect.left - 2, edit[0].rect.top - bars.titleHeight - g->editHeight / 8};
+  g->client = RECT{0, 0, dialog[0].rect.right - g->origin.x, dialog[0].rect.bottom - g->origin.y};
+  return true;
+}
+
+// A tap in the middle of the digit keypad's key with this label.
+std::string TapKey(const char16_t* label, const QuickEntryGeometry& g, const Bars& bars) {
+  for (int key = 0; key < HotKeyCount(HOTK_DIGIT_KEYPAD); ++key) {
+    if (HotKeyLabel(HOTK_DIGIT_KEYPAD, key) != CString(label)) continue;
+    const RECT r = HotKeyRect(HOTK_DIGIT_KEYPAD, key, g.client, bars.titleHeight, bars.bottomHeight, g.editHeight);
+    return "tap " + std::to_string(g.origin.x + (r.left + r.right) / 2) + " " +
+           std::to_string(g.origin.y + (r.top + r.bottom) / 2) + "\nidle 10000\n";
+  }
+  ADD_FAILURE() << "no such key";
+  return "";
+}
+
+TEST_F(Widgets, QuickEntryTypedByTapsLeadsToTheKLineRequest) {
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(s.Name());
+    const Bars bars = ReadBars(s);
+
+    // First the open dialog alone: its geometry for the taps, and its "HotK" request.
+    server_->ClearRequests();
+    const fs::path opened = screens_ / ("quick-entry-open-" + s.Name() + ".png");
+    fs::remove(opened);
+    HostRun run = Run(UpToTheHomeScreen() + OpenQuickEntry(s, bars) + "windows\nshot " + opened.string() + "\nquit\n", s);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(InOrder(run.lines, {"modal-begin CQuillaMainDialog", "modal-begin CHotKDlg"}));
+    QuickEntryGeometry g;
+    ASSERT_TRUE(ReadGeometry(run.lines, bars, &g));
+    EXPECT_GT(g.editHeight, 0);
+    EXPECT_EQ(g.client.right, s.width);
+    EXPECT_FALSE(Requests("HotK").empty());
+    // The ticker is borrowed by the dialog: it stays in the bottom strip.
+    const std::vector<ListedWindow> ticker = Listed(run.lines, " CCtrlTextScroll ");
+    ASSERT_EQ(ticker.size(), 1u);
+    EXPECT_EQ(ticker[0].rect.top, s.height - bars.bottomHeight);
+
+    // Then the typing, the edit listed and photographed after every step. The listing shows the
+    // text the dialog set; what the edit control changed itself ("←") only its picture shows.
+    struct Step {
+      const char16_t* key;
+      const char* shot;
+      const char* listed;  // the edit's listed text afterwards
+    } const steps[] = {
+        {u"600", "600", "600"},       {u"000", "600000", "600000"},         {u"←", "deleted", nullptr},
+        {u"0", "retyped", "600000"},  {u"1", "seventh-refused", "600000"},
+    };
+    server_->ClearRequests();
+    std::string script = UpToTheHomeScreen() + OpenQuickEntry(s, bars);
+    std::vector<fs::path> pictures;
+    for (const Step& step : steps) {
+      pictures.push_back(screens_ / ("quick-entry-" + std::string(step.shot) + "-" + s.Name() + ".png"));
+      fs::remove(pictures.back());
+      script += TapKey(step.key, g, bars) + "windows\nshot " + pictures.back().string() + "\n";
+    }
+    const fs::path after = screens_ / ("quick-entry-kline-" + s.Name() + ".png");
+    fs::remove(after);
+    script += TapKey(u"K线", g, bars) + "sleep 200\nidle 10000\nshot " + after.string() + "\nquit\n";
+    run = Run(script, s);
+    EXPECT_EQ(run.status, 0);
+
+    const std::vector<ListedWindow> edits = Listed(run.lines, " id=1011");
+    ASSERT_EQ(edits.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      if (steps[i].listed) {
+        EXPECT_EQ(edits[i].text, steps[i].listed) << i;
+      }
+    }
+    EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHotKDlg", "modal-end CHotKDlg IDOK"}));
+
+    const std::vector<LoggedRequest> kline = Requests("kline");
+    std::string seen;
+    for (const LoggedRequest& r : server_->Requests()) seen += r.server + " " + r.target + "\n";
+    ASSERT_FALSE(kline.empty()) << seen;
+    EXPECT_NE(kline[0].target.find("SecuCode=600000"), std::string::npos) << kline[0].target;
+
+    // The pictures are the dialog's: a key of the keypad in the middle of the screen. The code's
+    // dark pixels in the edit grow with its length and are the same for the same text.
+    const RECT box = edits[0].rect;
+    std::vector<Picture> p(pictures.size());
+    std::vector<int> dark(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      ASSERT_TRUE(ReadPng(pictures[i], &p[i])) << pictures[i];
+      EXPECT_EQ(p[i].width, s.width);
+      const RECT r = HotKeyRect(HOTK_DIGIT_KEYPAD, 9, g.client, bars.titleHeight, bars.bottomHeight, g.editHeight);
+      EXPECT_NE(p[i].Pixel(g.origin.x + (r.left + r.right) / 2, g.origin.y + r.top + 2), 0u) << pictures[i];
+      for (int y = box.top + 2; y < box.bottom - 2; ++y)
+        for (int x = box.left + 2; x < box.right - 2; ++x) dark[i] += (p[i].Pixel(x, y) & 0x808080) == 0;
+    }
+    EXPECT_GT(dark[0], 0);              // "600"
+    EXPECT_GT(dark[1], dark[0]);        // "600000"
+    EXPECT_LT(dark[2], dark[1]);        // "60000": one digit deleted
+    EXPECT_GT(dark[2], dark[0]);
+    EXPECT_EQ(dark[3], dark[1]);        // "600000" again
+    EXPECT_EQ(LeftShift(p[1], p[4], box, 0), 0);  // the seventh digit changed nothing
+  }
+}
+
+}  // namespace

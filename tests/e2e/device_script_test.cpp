@@ -10,15 +10,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/e2e/e2e_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace e2e;
 
-struct HostRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
+namespace fs = std::filesystem;
 
 class DeviceScript : public ::testing::Test {
  protected:
@@ -53,40 +51,6 @@ class DeviceScript : public ::testing::Test {
   fs::path root_;
   fs::path screens_;
 };
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  unsigned Pixel(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return (static_cast<unsigned>(rgb[i]) << 16) | (static_cast<unsigned>(rgb[i + 1]) << 8) | rgb[i + 2];
-  }
-};
-
-bool ReadPng(const fs::path& path, Picture* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-// The lines in this order, others may come between.
-::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
-  size_t next = 0;
-  for (const std::string& l : lines)
-    if (next < wanted.size() && l == wanted[next]) ++next;
-  if (next == wanted.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const std::string& l : lines) all += "  " + l + "\n";
-  return ::testing::AssertionFailure() << "missing \"" << wanted[next] << "\" in:\n" << all;
-}
 
 TEST_F(DeviceScript, TapKeyWaitShotQuit) {
   const fs::path home = screens_ / "home.png";

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "tools/pageserver/page_server.h"
+#include "tests/e2e/e2e_harness.h"
 
 namespace {
+
+using namespace e2e;
 
 namespace fs = std::filesystem;
 using quilla::pageserver::LoggedRequest;
@@ -28,11 +31,6 @@ constexpr const char* kOtherServer = "127.0.0.1:8444";
 constexpr const char* kDistributor = "127.0.0.1:80";
 constexpr const char* kVersion = "W2.32.10500.110315.11800";
 constexpr const char* kSerial = "356938035643809";  // the default profile's
-
-struct HostRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;

@@ -18,8 +18,11 @@
 
 #include "shell/hotk_dialog.h"
 #include "tools/pageserver/page_server.h"
+#include "tests/e2e/e2e_harness.h"
 
 namespace {
+
+using namespace e2e;
 
 namespace fs = std::filesystem;
 using quilla::pageserver::LoggedRequest;
@@ -28,61 +31,6 @@ using quilla::pageserver::PageServer;
 constexpr const char* kServer1 = "127.0.0.1:8080";
 constexpr const char* kServer2 = "127.0.0.1:8090";
 constexpr const char* kDistributor = "127.0.0.1:80";
-
-struct HostRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  unsigned Pixel(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return (static_cast<unsigned>(rgb[i]) << 16) | (static_cast<unsigned>(rgb[i + 1]) << 8) | rgb[i + 2];
-  }
-};
-
-bool ReadPng(const fs::path& path, Picture* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-bool ImageSize(const fs::path& path, int* w, int* h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  *w = static_cast<int>(image.width);
-  *h = static_cast<int>(image.height);
-  png_image_free(&image);
-  return true;
-}
-
-// The lines in this order, others may come between.
-::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
-  size_t next = 0;
-  for (const std::string& l : lines)
-    if (next < wanted.size() && l == wanted[next]) ++next;
-  if (next == wanted.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const std::string& l : lines) all += "  " + l + "\n";
-  return ::testing::AssertionFailure() << "missing \"" << wanted[next] << "\" in:\n" << all;
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& line) {
-  int n = 0;
-  for (const std::string& l : lines) n += l == line;
-  return n;
-}
 
 // One window of the host's "windows" listing: `window ID CLASS "TEXT" L,T WxH ...`.
 struct ListedWindow {

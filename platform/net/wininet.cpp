@@ -427,6 +427,11 @@ bool ReceiveHeaders(Handle& r) {
       }
       if (!ReceiveSome(r)) return false;
     }
+    // The limit holds however the block arrived: in pieces or in one read.
+    if (end - r.rxPos > kMaxHeaderBytes) {
+      SetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+      return false;
+    }
     const std::string block = r.rx.substr(r.rxPos, end - r.rxPos);
     r.rxPos = end + sepLen;
     std::vector<std::string> lines;

@@ -25,6 +25,10 @@ struct Fault {
     Wml,       // the gateway's own "<wml>" page for the next `count` requests
     Status,    // the answer with status `status` (and its body)
     Oversize,  // a body of exactly `bytes` bytes
+    Reset,     // the request is read, then the connection is reset (no answer)
+    Junk,      // bytes that are not HTTP (no status line), then the connection closes
+    BadChunk,  // a chunked body whose second chunk-size line is not a number, then the close
+    BigHead,   // the answer after a header block of at least `bytes` bytes
   };
   Kind kind = Kind::None;
   int ms = 0;
@@ -32,8 +36,9 @@ struct Fault {
   int count = 0;
   int status = 0;
 
-  // "down", "slow 200 16", "hang", "stall", "cut", "wml 1", "status 404", "oversize 49001";
-  // the empty text is no fault. FALSE for anything else.
+  // "down", "slow 200 16", "hang", "stall", "cut", "wml 1", "status 404", "oversize 49001",
+  // "reset", "junk", "badchunk", "bighead 71680"; the empty text is no fault. FALSE for anything
+  // else.
   static bool Parse(const std::string& text, Fault* out);
 };
 

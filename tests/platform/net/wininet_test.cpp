@@ -220,13 +220,15 @@ TEST(WinInetFailure, ConnectionRefusedAndInvalidAnswers) {
     EXPECT_FALSE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
   }
-  const char* answers[] = {"garbage\r\n\r\n", "HTTP/1.1 2x0 OK\r\n\r\n",
-                           "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n"};
-  for (const char* answer : answers) {
+  // A header block longer than 64 KB is refused also when it arrives whole at once.
+  const std::string answers[] = {"garbage\r\n\r\n", "HTTP/1.1 2x0 OK\r\n\r\n",
+                                 "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
+                                 "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(70000, 'x') + "\r\nContent-Length: 0\r\n\r\n"};
+  for (const std::string& answer : answers) {
     RawServer server(Script{{{answer, 0}}});
     Exchange ex(server.Port());
-    EXPECT_FALSE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0)) << answer;
-    EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE) << answer;
+    EXPECT_FALSE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0)) << answer.substr(0, 40);
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE) << answer.substr(0, 40);
   }
   {
     // A secure request to a server that speaks plain HTTP fails in the handshake.

@@ -587,7 +587,7 @@ void PageServer::Serve(int fd) {
   while (in.size() - bodyStart < contentLength)
     if (!receive()) return;
   request.body = in.substr(bodyStart, contentLength);
-  request.server = request.Header("X-Online-Host");
+  request.server = servesAs_.empty() ? request.Header("X-Online-Host") : servesAs_;
   Answer(fd, request, version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1");
 }
 

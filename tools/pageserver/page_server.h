@@ -48,7 +48,7 @@ struct LoggedRequest {
   std::string target;
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received
   std::string body;
-  std::string server;  // the "X-Online-Host" value
+  std::string server;  // the "X-Online-Host" value (the served server with ServeAs)
   int status = 0;      // the status answered (0 when none was)
   std::string fault;   // the fault applied, empty when none
 
@@ -72,6 +72,10 @@ class PageServer {
   bool StartOnFreeAddress(int port = 8080, std::string* error = nullptr);
   // Stops listening, ends every connection (hanging ones too) and joins the threads.
   void Stop();
+  // Makes this instance one real server behind a gateway instead of the gateway: every request
+  // is answered as the virtual server hostPort, whatever its "X-Online-Host" says (or without
+  // one). Call before Start; LoggedRequest::server is then hostPort.
+  void ServeAs(const std::string& hostPort) { servesAs_ = hostPort; }
 
   std::string Host() const { return host_; }
   int Port() const { return port_; }
@@ -101,6 +105,7 @@ class PageServer {
 
   std::string contentDir_;
   std::string logFile_;
+  std::string servesAs_;
   std::string host_;
   int port_ = 0;
   int listenFd_ = -1;

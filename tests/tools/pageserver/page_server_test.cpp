@@ -241,6 +241,21 @@ TEST_F(PageServerTest, FaultsThatBreakTheProtocol) {
   EXPECT_EQ(seen[3].fault, "bighead 71680");
 }
 
+TEST_F(PageServerTest, AnInstanceServingAsOneServerAnswersAsThatServer) {
+  PageServer origin(dir_);
+  origin.ServeAs("127.1.0.5:8080");
+  ASSERT_TRUE(origin.StartOnFreeAddress(8080));
+  const std::string page = "<package><type>1</type><title>" + std::string(TildeEncode("行情").GetString()) +
+                           "</title><code>1</code></package>";
+  // Whatever the header names (here the server that is down), or without one.
+  EXPECT_EQ(Fetch(origin, Get("127.1.0.6:8090", "/K9/HOME?SC=1")).body, page);
+  EXPECT_EQ(Fetch(origin, "GET /K9/HOME?SC=1 HTTP/1.0\r\n\r\n").body, page);
+  const std::vector<quilla::pageserver::LoggedRequest> seen = origin.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].server, "127.1.0.5:8080");
+  EXPECT_EQ(seen[0].Header("X-Online-Host"), "127.1.0.6:8090");
+}
+
 TEST_F(PageServerTest, StopEndsHangingConnections) {
   Fault hang;
   ASSERT_TRUE(Fault::Parse("hang", &hang));

@@ -114,6 +114,14 @@ TEST(WinInetRequest, RefusesHeaderBlocksAndTargetsThatWouldSplitTheRequest) {
     EXPECT_FALSE(HttpSendRequest(ex.request, block, static_cast<DWORD>(-1), nullptr, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
+  // A block with its length may hold a NUL, which would cut the line short: refused too.
+  const std::u16string withNul(u"CVER: 3.2\0X-Online-Host: 127.0.0.66:80\r\n", 40);
+  ASSERT_EQ(withNul[9], u'\0');
+  {
+    Exchange ex(server.Port());
+    EXPECT_FALSE(HttpSendRequest(ex.request, withNul.data(), static_cast<DWORD>(withNul.size()), nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
   EXPECT_EQ(server.Connections(), 0);
 
   const char16_t* targets[] = {u"/K9/a\r\nX: 1", u"/K9/a\nb", u"/K9/\x01"};

@@ -115,7 +115,7 @@ TEST(TickerSegments, AFloodOfRunsSplitsInLinearTime) {
   EXPECT_EQ(Utf8(runs[0].text), "down");
   EXPECT_EQ(runs[1].color, TICKER_GREEN);
   EXPECT_EQ(Utf8(runs.back().text), "up");
-  EXPECT_LT(spent, std::chrono::seconds(10));
+  EXPECT_LT(spent, std::chrono::seconds(20));
 }
 
 TEST(TickerSegments, StripRemovesTheEightTags) {

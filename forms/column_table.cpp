@@ -22,14 +22,6 @@ void DrawCornerMark(CDC* dc, const CString& mark, int right, int bottom) {
   dc->DrawText(mark, &r, DT_CENTER);
 }
 
-// The extent of a text drawn with DT_WORDBREAK from x to the right edge; empty for no text.
-CSize PartSize(CDC* dc, const CString& text, int width) {
-  if (text.IsEmpty()) return CSize(0, 0);
-  CRect r(0, 0, width > 0 ? width : 0, 0);
-  dc->DrawText(text, &r, DT_CALCRECT | DT_WORDBREAK);
-  return r.Size();
-}
-
 }  // namespace
 
 void CCustomForm::PaintTable() {
@@ -93,11 +85,13 @@ void CCustomForm::DrawTableColumn(CDC* dc, const CUtf8String& text, int left, in
     const quotetext::Cell cell = quotetext::ParseCell(cells[static_cast<size_t>(i)], true);
     const CString parts[3] = {cell.prefix.ToWide(), cell.value.ToWide(), cell.suffix.ToWide()};
     const COLORREF colours[3] = {quotetext::WHITE, cell.colour, quotetext::WHITE};
+    // A cell is one line: what does not fit before the column's edge is cut there (and on a
+    // landscape screen brings the "→" button).
     int partLeft = x;
     int cellBottom = y;
     for (int k = 0; k < 3; ++k) {
-      const CSize size = PartSize(dc, parts[k], right - partLeft);
-      if (size.cx == 0 && size.cy == 0) continue;
+      if (parts[k].IsEmpty()) continue;
+      const CSize size = canvas::SingleLineSize(dc, parts[k]);
       CRect r(partLeft, y, right, y + size.cy);
       dc->SetTextColor(colours[k]);
       dc->DrawText(parts[k], &r, DT_WORDBREAK);

@@ -7,6 +7,7 @@
 #include "core/variable_store.h"
 #include "forms/canvas.h"
 #include "forms/link_list.h"
+#include "forms/quote_text.h"
 #include "forms/static_ex.h"
 
 namespace {
@@ -151,6 +152,11 @@ BOOL CCustomForm::OnInitDialog() {
     }
   }
 
+  if (auto* panels = dynamic_cast<CPanelPage*>(m_pPage); panels != nullptr && m_pPage->pageType == 11) {
+    // Enter may come before the first painting: each panel's code is known from the start.
+    quotetext::PanelLines(panels->sh, &m_upperPanelCode);
+    quotetext::PanelLines(panels->sz, &m_lowerPanelCode);
+  }
   if (m_pPage->pageType == 1) {
     if (auto* canvasPage = dynamic_cast<CDrawPage*>(m_pPage)) {
       for (int i = 0; i < canvasPage->drawDataCount; ++i) DrawCanvasItem(&canvasPage->drawData[i]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,37 @@ class CustomFormTest : public formstest::FormsTest {
     page->pageType = 3;
     return page;
   }
+};
+
+// A page shown in a modeless form (the run step is not used): the form, its page and the page
+// manager it was given.
+class FormWindowTest : public CustomFormTest {
+ protected:
+  void TearDown() override {
+    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+    form_.reset();
+    page_.reset();
+    CustomFormTest::TearDown();
+  }
+  void Open(CPage* page) {
+    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+    page_.reset(page);
+    form_ = std::make_unique<CCustomForm>();
+    form_->m_pPage = page;
+    form_->m_pPageManager = &manager_;
+    ASSERT_TRUE(form_->Create(IDD_CUSTOM_FORM));
+    formstest::Pump();
+  }
+  CRect ClientRectOf(CWnd* wnd) const {
+    CRect r;
+    wnd->GetWindowRect(&r);
+    form_->ScreenToClient(&r);
+    return r;
+  }
+
+  CPageManager manager_;
+  std::unique_ptr<CCustomForm> form_;
+  std::unique_ptr<CPage> page_;
 };
 
 }  // namespace formtest

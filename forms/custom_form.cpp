@@ -157,11 +157,7 @@ BOOL CCustomForm::OnInitDialog() {
     quotetext::PanelLines(panels->sh, &m_upperPanelCode);
     quotetext::PanelLines(panels->sz, &m_lowerPanelCode);
   }
-  if (m_pPage->pageType == 1) {
-    if (auto* canvasPage = dynamic_cast<CDrawPage*>(m_pPage)) {
-      for (int i = 0; i < canvasPage->drawDataCount; ++i) DrawCanvasItem(&canvasPage->drawData[i]);
-    }
-  }
+  if (m_pPage->pageType == 1) DrawCanvasPage();
 
   TakeTicker();
   m_initialised = TRUE;
@@ -448,9 +444,7 @@ void CCustomForm::OnPaint() {
   }
   switch (m_pPage != nullptr ? m_pPage->pageType : 0) {
     case 1:
-      if (auto* canvasPage = dynamic_cast<CDrawPage*>(m_pPage)) {
-        for (int i = 0; i < canvasPage->drawDataCount; ++i) DrawCanvasItem(&canvasPage->drawData[i]);
-      }
+      DrawCanvasPage();
       break;
     case 2:
       if (m_pList != nullptr) m_pList->SetFocus();
@@ -468,6 +462,13 @@ void CCustomForm::OnPaint() {
       break;
   }
   DrawLabels(&dc);
+}
+
+void CCustomForm::DrawCanvasPage() {
+  auto* page = dynamic_cast<CDrawPage*>(m_pPage);
+  if (page == nullptr || page->drawData == nullptr) return;
+  // Each record gets a new canvas over the same area: a later one covers an earlier one.
+  for (int i = 0; i < page->drawDataCount; ++i) DrawCanvasItem(&page->drawData[i]);
 }
 
 void CCustomForm::DrawCanvasItem(const CDrawData* record) {

@@ -78,6 +78,7 @@ class CCustomForm : public CPageForm {
   // DC and bitmap made for each painting (also by the panels and the table) and released after
   // it.
   void DrawCanvasItem(const CDrawData* record);
+  void DrawCanvasPage();  // every record of the page, in order
   CDC m_canvasDC;
   CBitmap m_canvasBitmap;
 

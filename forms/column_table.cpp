@@ -27,33 +27,23 @@ void DrawCornerMark(CDC* dc, const CString& mark, int right, int bottom) {
 void CCustomForm::PaintTable() {
   auto* page = dynamic_cast<CColumnPage*>(m_pPage);
   if (page == nullptr) return;
-  const int width = ::GetSystemMetrics(SM_CXSCREEN);
-  const int yBottom = CurrentClientHeight();
-  const int height = yBottom - m_bottomBarHeight - m_titleBarHeight - m_buttonBarHeight - 2;
-  CDC* window = GetDC();
-  if (window == nullptr) return;
-  {
-    canvas::Scope scope(window, &m_canvasDC, &m_canvasBitmap, width, height);
-    if (scope.IsOpen()) {
-      const bool landscape = yBottom < width;
-      const int split = width < yBottom ? width / 2 : width / 3;
-      const int band = (canvas::SingleLineSize(&m_canvasDC, u"中").cy + 3) * 2;
-      m_canvasDC.SetBkMode(TRANSPARENT);
-      DrawTableHeader(&m_canvasDC, page->hd, 0, 0, width, band);
-      m_tableRect = CRect(0, band + 5, width, height);
-      m_lastCellRect.SetRectEmpty();
-      // The right column alone is a landscape view: its "←" exists only there, so a portrait
-      // screen always shows both columns (the choice stays for the next landscape painting).
-      if (m_rightColumnOnly && landscape) {
-        DrawTableColumn(&m_canvasDC, page->rd, 0, band + 5, width, height);
-      } else {
-        DrawTableColumn(&m_canvasDC, page->ld, 0, band + 5, split, height);
-        DrawTableColumn(&m_canvasDC, page->rd, split, band + 5, width, height);
-      }
-      window->BitBlt(0, m_titleBarHeight, width, height, &m_canvasDC, 0, 0, SRCCOPY);
+  PaintThroughCanvas([&](int width, int yBottom, int height) {
+    const bool landscape = yBottom < width;
+    const int split = width < yBottom ? width / 2 : width / 3;
+    const int band = (canvas::SingleLineSize(&m_canvasDC, u"中").cy + 3) * 2;
+    m_canvasDC.SetBkMode(TRANSPARENT);
+    DrawTableHeader(&m_canvasDC, page->hd, 0, 0, width, band);
+    m_tableRect = CRect(0, band + 5, width, height);
+    m_lastCellRect.SetRectEmpty();
+    // The right column alone is a landscape view: its "←" exists only there, so a portrait
+    // screen always shows both columns (the choice stays for the next landscape painting).
+    if (m_rightColumnOnly && landscape) {
+      DrawTableColumn(&m_canvasDC, page->rd, 0, band + 5, width, height);
+    } else {
+      DrawTableColumn(&m_canvasDC, page->ld, 0, band + 5, split, height);
+      DrawTableColumn(&m_canvasDC, page->rd, split, band + 5, width, height);
     }
-  }
-  ReleaseDC(window);
+  });
 }
 
 void CCustomForm::DrawTableColumn(CDC* dc, const CUtf8String& text, int left, int top, int right, int bottom) {

@@ -484,6 +484,22 @@ void CCustomForm::DrawCanvasItem(const CDrawData* record) {
   ReleaseDC(dc);
 }
 
+void CCustomForm::PaintThroughCanvas(const std::function<void(int width, int yBottom, int height)>& paint) {
+  const int width = ::GetSystemMetrics(SM_CXSCREEN);
+  const int yBottom = CurrentClientHeight();
+  const int height = yBottom - m_bottomBarHeight - m_titleBarHeight - m_buttonBarHeight - 2;
+  CDC* window = GetDC();
+  if (window == nullptr) return;
+  {
+    canvas::Scope scope(window, &m_canvasDC, &m_canvasBitmap, width, height);
+    if (scope.IsOpen()) {
+      paint(width, yBottom, height);
+      window->BitBlt(0, m_titleBarHeight, width, height, &m_canvasDC, 0, 0, SRCCOPY);
+    }
+  }
+  ReleaseDC(window);
+}
+
 void CCustomForm::DrawLabels(CDC* dc) {
   if (m_labels.IsEmpty()) return;
   const int width = ::GetSystemMetrics(SM_CXSCREEN);

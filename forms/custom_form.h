@@ -9,6 +9,8 @@
 // m_pPendingAction, takes over m_pNextPage and deletes the form.
 #pragma once
 
+#include <functional>
+
 #include "forms/form_routines.h"
 #include "forms/key_child_dialog.h"
 #include "platform/afx.h"
@@ -139,6 +141,10 @@ class CCustomForm : public CPageForm {
   void BuildInputControls();
   void DrawLabels(CDC* dc);
   void HideMenuBar();
+  // The panels' and the table's painting: a black canvas of the screen's width and the content
+  // height above the action-button bar, less 2, for paint to draw on (m_canvasDC), then copied
+  // below the title bar. A canvas without area paints nothing.
+  void PaintThroughCanvas(const std::function<void(int width, int yBottom, int height)>& paint);
   // Puts the form's own menu bar along the bottom of the client area.
   void PlaceMenuBar();
   void DestroyColumnButton();

@@ -17,29 +17,19 @@ constexpr COLORREF BOX_SHADOW = 0x585858;
 void CCustomForm::PaintQuotePanels() {
   auto* page = dynamic_cast<CPanelPage*>(m_pPage);
   if (page == nullptr) return;
-  const int width = ::GetSystemMetrics(SM_CXSCREEN);
-  const int yBottom = CurrentClientHeight();
-  const int height = yBottom - m_bottomBarHeight - m_titleBarHeight - m_buttonBarHeight - 2;
-  CDC* window = GetDC();
-  if (window == nullptr) return;
-  {
-    canvas::Scope scope(window, &m_canvasDC, &m_canvasBitmap, width, height);
-    if (scope.IsOpen()) {
-      const int h = yBottom - 2 * m_buttonBarHeight - m_bottomBarHeight - m_titleBarHeight - 2;
-      m_upperPanelRect = DrawQuotePanel(&m_canvasDC, page->sh, 0, 0, width, h / 2, &m_upperPanelCode);
-      m_lowerPanelRect = DrawQuotePanel(&m_canvasDC, page->sz, 0, h / 2, width, h, &m_lowerPanelCode);
+  PaintThroughCanvas([&](int width, int yBottom, int /*height*/) {
+    const int h = yBottom - 2 * m_buttonBarHeight - m_bottomBarHeight - m_titleBarHeight - 2;
+    m_upperPanelRect = DrawQuotePanel(&m_canvasDC, page->sh, 0, 0, width, h / 2, &m_upperPanelCode);
+    m_lowerPanelRect = DrawQuotePanel(&m_canvasDC, page->sz, 0, h / 2, width, h, &m_lowerPanelCode);
 
-      const CUtf8String footer = quotetext::FooterText(page->sf);
-      if (!footer.IsEmpty()) {
-        m_canvasDC.SetTextColor(quotetext::WHITE);
-        m_canvasDC.SetBkMode(TRANSPARENT);
-        CRect r(5, h + 5, width, h + m_buttonBarHeight + 3);
-        m_canvasDC.DrawText(footer.ToWide(), &r, DT_WORDBREAK);
-      }
-      window->BitBlt(0, m_titleBarHeight, width, height, &m_canvasDC, 0, 0, SRCCOPY);
+    const CUtf8String footer = quotetext::FooterText(page->sf);
+    if (!footer.IsEmpty()) {
+      m_canvasDC.SetTextColor(quotetext::WHITE);
+      m_canvasDC.SetBkMode(TRANSPARENT);
+      CRect r(5, h + 5, width, h + m_buttonBarHeight + 3);
+      m_canvasDC.DrawText(footer.ToWide(), &r, DT_WORDBREAK);
     }
-  }
-  ReleaseDC(window);
+  });
 }
 
 CRect CCustomForm::DrawQuotePanel(CDC* dc, const CUtf8String& text, int left, int top, int right, int bottom,

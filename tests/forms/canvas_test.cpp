@@ -13,6 +13,7 @@
 
 namespace {
 
+using formtest::MemoryCanvas;
 using formtest::U;
 
 constexpr COLORREF RED = 0x0000FF;
@@ -20,45 +21,6 @@ constexpr COLORREF GREEN = 0x00FF00;
 constexpr COLORREF BLUE = 0xFF0000;
 constexpr COLORREF WHITE = 0xFFFFFF;
 constexpr COLORREF EMPTY_FIELD_COLOUR = 0xF7E300;
-
-// A small black memory canvas.
-class MemoryCanvas {
- public:
-  MemoryCanvas(int width, int height) : width_(width), height_(height) {
-    dc_.CreateCompatibleDC(nullptr);
-    bitmap_.CreateCompatibleBitmap(&dc_, width, height);
-    old_ = dc_.SelectObject(&bitmap_);
-    dc_.PatBlt(0, 0, width, height, BLACKNESS);
-  }
-  ~MemoryCanvas() { dc_.SelectObject(old_); }
-  CDC* dc() { return &dc_; }
-
-  // One text row per pixel row: '#' where the pixel has the colour, '.' elsewhere.
-  std::vector<std::string> Footprint(COLORREF colour) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < height_; ++y) {
-      std::string row;
-      for (int x = 0; x < width_; ++x) row += dc_.GetPixel(x, y) == colour ? '#' : '.';
-      rows.push_back(row);
-    }
-    return rows;
-  }
-  int Count(COLORREF colour) {
-    int n = 0;
-    for (const std::string& row : Footprint(colour))
-      for (char c : row) n += c == '#';
-    return n;
-  }
-  // The pixels that are not black.
-  int Lit() { return width_ * height_ - Count(0); }
-
- private:
-  int width_;
-  int height_;
-  CDC dc_;
-  CBitmap bitmap_;
-  CBitmap* old_ = nullptr;
-};
 
 std::string Show(const std::vector<std::string>& rows) {
   std::string out;

@@ -106,25 +106,19 @@ TEST_F(ColumnTableTest, ScrollMarksAndTheLastCell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.firstRow << " " << c.left << ".." << c.right << " bottom " << c.bottom);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, 240, 120);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    dc.PatBlt(0, 0, 240, 120, BLACKNESS);
+    formtest::MemoryCanvas memory(240, 120);
     form_->m_firstRow = c.firstRow;
     form_->m_tableRect = CRect(0, 10, 240, c.bottom);
     form_->m_lastCellRect.SetRectEmpty();
-    form_->DrawTableColumn(&dc, U(c.text), c.left, 10, c.right, c.bottom);
-    const CSize mark = canvas::SingleLineSize(&dc, u"↑");
+    form_->DrawTableColumn(memory.dc(), U(c.text), c.left, 10, c.right, c.bottom);
+    const CSize mark = canvas::SingleLineSize(memory.dc(), u"↑");
     int cornerWhite = 0;
     for (int y = c.bottom - mark.cy; y < c.bottom; ++y)
-      for (int x = c.right - mark.cx; x < c.right; ++x) cornerWhite += dc.GetPixel(x, y) == WHITE;
+      for (int x = c.right - mark.cx; x < c.right; ++x) cornerWhite += memory.Pixel(x, y) == WHITE;
     EXPECT_EQ(cornerWhite > 0, c.marked);
     // The last cell, "c", is the (3 - firstRow)th drawn from top + 5.
     EXPECT_EQ(form_->m_lastCellRect.left, c.left + 5);
     EXPECT_EQ(form_->m_lastCellRect.top, 15 + (2 - c.firstRow) * form_->m_lastCellRect.Height());
-    dc.SelectObject(old);
     form_->m_firstRow = 0;
   }
 }

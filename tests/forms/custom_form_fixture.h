@@ -50,6 +50,46 @@ class Steps {
   size_t next_ = 0;
 };
 
+// A black memory canvas, for painters driven on their own.
+class MemoryCanvas {
+ public:
+  MemoryCanvas(int width, int height) : width_(width), height_(height) {
+    dc_.CreateCompatibleDC(nullptr);
+    bitmap_.CreateCompatibleBitmap(&dc_, width, height);
+    old_ = dc_.SelectObject(&bitmap_);
+    dc_.PatBlt(0, 0, width, height, BLACKNESS);
+  }
+  ~MemoryCanvas() { dc_.SelectObject(old_); }
+  CDC* dc() { return &dc_; }
+  COLORREF Pixel(int x, int y) const { return dc_.GetPixel(x, y); }
+
+  // One text row per pixel row: '#' where the pixel has the colour, '.' elsewhere.
+  std::vector<std::string> Footprint(COLORREF colour) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < height_; ++y) {
+      std::string row;
+      for (int x = 0; x < width_; ++x) row += dc_.GetPixel(x, y) == colour ? '#' : '.';
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  int Count(COLORREF colour) {
+    int n = 0;
+    for (const std::string& row : Footprint(colour))
+      for (char c : row) n += c == '#';
+    return n;
+  }
+  // The pixels that are not black.
+  int Lit() { return width_ * height_ - Count(0); }
+
+ private:
+  int width_;
+  int height_;
+  CDC dc_;
+  CBitmap bitmap_;
+  CBitmap* old_ = nullptr;
+};
+
 class CustomFormTest : public formstest::FormsTest {
  protected:
   void SetUp() override {

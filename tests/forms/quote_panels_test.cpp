@@ -88,20 +88,15 @@ TEST_F(QuotePanelsTest, PrefixWhiteValueInItsColour) {
   } cases[] = {{"最高<cr>3262</cr>|", true}, {"最高3262|", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, 240, 120);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    dc.PatBlt(0, 0, 240, 120, BLACKNESS);
+    formtest::MemoryCanvas memory(240, 120);
     CUtf8String code;
-    form_->DrawQuotePanel(&dc, U(c.text), 0, 0, 240, 120, &code);
+    form_->DrawQuotePanel(memory.dc(), U(c.text), 0, 0, 240, 120, &code);
     int whiteRight = -1;
     int redLeft = 1000;
     int reds = 0;
     for (int y = 6; y < 5 + MiddleSize().cy; ++y) {
       for (int x = 0; x < 120; ++x) {
-        const COLORREF p = dc.GetPixel(x, y);
+        const COLORREF p = memory.Pixel(x, y);
         if (p == WHITE && x > 4 && x > whiteRight) whiteRight = x;  // the frame is at x 3 and 4
         if (p == RED) {
           ++reds;
@@ -116,7 +111,6 @@ TEST_F(QuotePanelsTest, PrefixWhiteValueInItsColour) {
     } else {
       EXPECT_EQ(reds, 0);
     }
-    dc.SelectObject(old);
   }
 }
 

@@ -1,0 +1,132 @@
+// What the indicator kinds share: the window a Compute stores, the value-to-pixel rule, bar
+// positions, lines, price bars and the scale labels.
+#include "charts/chart_math.h"
+#include "charts/indicators/indicator.h"
+
+bool IndicatorWindow::Store(const KLineBarArray* b, int f, int number) {
+  bars = b;
+  first = f;
+  n = number;
+  computed = false;
+  count = b != nullptr ? b->GetSize() : 0;
+  if (b == nullptr || count > KLINE_MAX_BARS) return false;
+  if (static_cast<std::int64_t>(first) + n > count) n = charts::ClampToInt(static_cast<std::int64_t>(count) - first);
+  return n >= 0 && first >= 0;
+}
+
+namespace indicator {
+
+BOOL DrawFrameRect(CDC* dc, const RECT* rect, CBrush* brush) {
+  if (dc == nullptr || rect == nullptr) return FALSE;
+  const RECT strips[4] = {
+      {rect->left, rect->top, rect->right, rect->top + 1},
+      {rect->right - 1, rect->top, rect->right, rect->bottom},
+      {rect->left, rect->bottom - 1, rect->right, rect->bottom},
+      {rect->left, rect->top, rect->left + 1, rect->bottom},
+  };
+  int result = 0;
+  for (const RECT& strip : strips) {
+    result = ::FillRect(dc->GetSafeHdc(), &strip, brush != nullptr ? static_cast<HBRUSH>(*brush) : nullptr);
+    if (result == 0) return FALSE;
+  }
+  return result;
+}
+
+int ValueToY(std::int64_t v, std::int64_t lo, std::int64_t hi, int top, int height) {
+  if (hi == lo) return charts::ClampToInt(static_cast<std::int64_t>(top) + height);
+  // Values are 32-bit, so the difference and its product with a pane height fit in 64 bits.
+  const std::int64_t offset = (v - lo) * height / (hi - lo);
+  return charts::ClampToInt(static_cast<std::int64_t>(top) + height - offset);
+}
+
+int BarLeft(int left, int k) { return left + 2 * g_barWidth * k; }
+int BarCentre(int left, int k) { return left + g_barWidth / 2 + 2 * g_barWidth * k; }
+
+void Line(CDC* dc, COLORREF color, int x1, int y1, int x2, int y2) {
+  CPen pen(PS_SOLID, 1, color);
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(x1, y1);
+  dc->LineTo(x2, y2);
+  dc->SelectObject(old);
+}
+
+void SeriesLine(CDC* dc, COLORREF color, const int* series, int first, int n, std::int64_t lo, std::int64_t hi,
+                int left, int top, int height) {
+  if (n < 2) return;
+  CPen pen(PS_SOLID, 1, color);
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(BarCentre(left, 0), ValueToY(series[first], lo, hi, top, height));
+  for (int k = 1; k < n; ++k) dc->LineTo(BarCentre(left, k), ValueToY(series[first + k], lo, hi, top, height));
+  dc->SelectObject(old);
+}
+
+void PriceBars(CDC* dc, const IndicatorWindow& w, COLORREF rising, COLORREF falling, std::int64_t lo,
+               std::int64_t hi, int left, int top, int height) {
+  CPen risingPen(PS_SOLID, 1, rising);
+  CPen fallingPen(PS_SOLID, 1, falling);
+  CPen* old = dc->SelectObject(&risingPen);
+  for (int k = 0; k < w.n; ++k) {
+    const KLineBar& bar = w.Bar(w.first + k);
+    if (bar.open == 0 || bar.high == 0 || bar.low == 0 || bar.close == 0) break;
+    dc->SelectObject(bar.open > bar.close ? &fallingPen : &risingPen);
+    const int x = BarLeft(left, k);
+    const int centre = BarCentre(left, k);
+    dc->MoveTo(centre, ValueToY(bar.high, lo, hi, top, height));
+    dc->LineTo(centre, ValueToY(bar.low, lo, hi, top, height));
+    const int yOpen = ValueToY(bar.open, lo, hi, top, height);
+    dc->MoveTo(x, yOpen);
+    dc->LineTo(centre, yOpen);
+    const int yClose = ValueToY(bar.close, lo, hi, top, height);
+    dc->MoveTo(centre, yClose);
+    dc->LineTo(centre + g_barWidth / 2, yClose);
+  }
+  dc->SelectObject(old);
+}
+
+int LabelHeight(CDC* dc, const CString& text) {
+  CRect r(0, 0, 0, 0);
+  dc->DrawText(text, &r, DT_CALCRECT | DT_SINGLELINE);
+  return r.Height();
+}
+
+void DrawLabel(CDC* dc, const CString& text, int labelLeft, int left, int textTop, int th) {
+  dc->SetBkMode(TRANSPARENT);
+  CRect r(labelLeft, textTop, left, textTop + th);
+  dc->DrawText(text, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+}
+
+void ThreeLevelScale(CDC* dc, const CString texts[3], COLORREF grid, bool lift, int left, int top, int width,
+                     int height, int labelLeft) {
+  const int half = height / 2;
+  const int raise = lift ? 1 : 0;
+  CPen pen(PS_SOLID, 1, grid);
+  CPen* old = dc->SelectObject(&pen);
+  for (int j = 0; j < 3; ++j) {
+    dc->MoveTo(left, top + j * half - raise);
+    dc->LineTo(left + width, top + j * half - raise);
+  }
+  dc->SelectObject(old);
+  for (int j = 0; j < 3; ++j) {
+    const int th = LabelHeight(dc, texts[j]);
+    int textTop = top;
+    if (j == 1) textTop = top + half - th / 2 - raise;
+    if (j == 2) textTop = top + 2 * half - th - 2 * raise;
+    DrawLabel(dc, texts[j], labelLeft, left, textTop, th);
+  }
+}
+
+CString IntText(std::int64_t v) {
+  CString text;
+  text.Format(u"%ld", v);
+  return text;
+}
+
+int LevelDecimals(int lo) {
+  const int whole = lo / 1000;
+  if (whole >= 100) return 0;
+  if (whole >= 10) return 1;
+  if (whole >= 1) return 2;
+  return 3;
+}
+
+}  // namespace indicator

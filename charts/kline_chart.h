@@ -108,6 +108,10 @@ class CKLineChart {
   // The relayout after a turn: W the new screen width, H the client height of the new
   // orientation; keeps the right end of the window where it was when the cursor would leave it.
   void RecalcLayout(BOOL isKLinePage, int W, int H);
+  // The range once the bars are loaded: the label margin in the DC's font, the price pane after
+  // it, the visible count, the warm-up (bars - visible, 0 to 20), the cursor within the bars and
+  // the range from the newest bars with new averages.
+  void InitialiseRange(CDC* dc);
   // The chart height for a client height: what the bars leave of it.
   int ChartHeight(int clientHeight) const;
 

@@ -162,6 +162,16 @@ void CKLineChart::PlacePanes(int width) {
   }
 }
 
+void CKLineChart::InitialiseRange(CDC* dc) {
+  ComputeLabelMargin(dc);
+  pricePane.left = labelMargin;
+  RenewVisibleCount();
+  warmUp = std::clamp(BarCount() - visibleCount, 0, 20);
+  if (cursor < 0) cursor = 0;
+  firstVisible = 0;
+  CalcVisibleRange(FALSE);
+}
+
 int CKLineChart::ChartHeight(int clientHeight) const {
   return clientHeight - metrics.bottomBarHeight - metrics.titleBarHeight - metrics.buttonBarHeight - 2;
 }

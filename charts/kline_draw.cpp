@@ -302,10 +302,12 @@ void CKLineChart::DrawAxisLabels(CDC* dc) {
   dc->DrawText(KLineDateText(Bar(firstVisible).date), &firstRect, DT_SINGLELINE | DT_BOTTOM);
   const int lastShown = firstVisible + std::min(n - firstVisible, visibleCount) - 1;
   if (lastShown >= firstVisible) {
-    CRect lastRect(pricePane.left + pricePane.width - 8 * u, volumeBottom - 2 * u, pricePane.left + pricePane.width,
-                   volumeBottom);
-    // Against the pane's right edge, so that a wide date stays inside it.
-    dc->DrawText(KLineDateText(Bar(lastShown).date), &lastRect, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+    // Eight text units before the pane's right edge, or as far as a wider date needs.
+    const CString date = KLineDateText(Bar(lastShown).date);
+    const int right = pricePane.left + pricePane.width;
+    const int width = std::max(8 * u, Measure(dc, date).Width());
+    CRect lastRect(right - width, volumeBottom - 2 * u, right, volumeBottom);
+    dc->DrawText(date, &lastRect, DT_SINGLELINE | DT_BOTTOM);
   }
 
   if (readoutShown == 1) {

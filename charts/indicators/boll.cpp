@@ -28,10 +28,7 @@ int CBollIndicator::Compute(const KLineBarArray* bars, int first, int n) {
     hi = std::max<std::int64_t>({hi, UPPER[i], m_window.Bar(i).high});
     lo = std::min<std::int64_t>({lo, LOWER[i], m_window.Bar(i).low});
   }
-  const std::int64_t h2 = (hi - lo) / 2;
-  bottom = static_cast<int>(lo);
-  middle = static_cast<int>(lo + h2);
-  top = static_cast<int>(lo + 2 * h2);
+  indicator::ThreeLevels(lo, hi, &bottom, &middle, &top);
   m_window.computed = true;
   return 1;
 }

@@ -111,6 +111,13 @@ void DrawLabel(CDC* dc, const CString& text, int labelLeft, int left, int textTo
 // raises the lines by one pixel and the lower two labels' text tops by 1 and 2 (kinds 2 and 7).
 void ThreeLevelScale(CDC* dc, const CString texts[3], COLORREF grid, bool lift, int left, int top, int width,
                      int height, int labelLeft);
+// The levels of a scale from lo to hi: bottom lo, middle lo + h2, top lo + 2 × h2 with
+// h2 = (hi - lo) / 2 (one below hi when the range is odd).
+void ThreeLevels(std::int64_t lo, std::int64_t hi, int* bottom, int* middle, int* top);
+// The two labels of the two-level layout, "%ld" of hi and of the middle line's value
+// lo + (hi - lo) / 2: their text tops th / divisor above the pane's top and its middle line.
+void TwoLevelLabels(CDC* dc, std::int64_t lo, std::int64_t hi, int divisor, int labelLeft, int left, int top,
+                    int height);
 // "%ld" of a value.
 CString IntText(std::int64_t v);
 // The decimals of kinds 7 and 8 by the lowest value: 0 from 100 up, 1 from 10, 2 from 1, else 3.

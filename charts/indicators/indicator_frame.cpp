@@ -115,6 +115,23 @@ void ThreeLevelScale(CDC* dc, const CString texts[3], COLORREF grid, bool lift, 
   }
 }
 
+void ThreeLevels(std::int64_t lo, std::int64_t hi, int* bottom, int* middle, int* top) {
+  const std::int64_t h2 = (hi - lo) / 2;
+  *bottom = static_cast<int>(lo);
+  *middle = static_cast<int>(lo + h2);
+  *top = static_cast<int>(lo + 2 * h2);
+}
+
+void TwoLevelLabels(CDC* dc, std::int64_t lo, std::int64_t hi, int divisor, int labelLeft, int left, int top,
+                    int height) {
+  const CString high = IntText(hi);
+  const CString mid = IntText(lo + (hi - lo) / 2);
+  const int th1 = LabelHeight(dc, high);
+  DrawLabel(dc, high, labelLeft, left, top - th1 / divisor, th1);
+  const int th2 = LabelHeight(dc, mid);
+  DrawLabel(dc, mid, labelLeft, left, top + height / 2 - th2 / divisor, th2);
+}
+
 CString IntText(std::int64_t v) {
   CString text;
   text.Format(u"%ld", v);

@@ -8,52 +8,36 @@
 namespace {
 
 template <class Kind>
+int ComputeKind(Kind* object, const KLineBarArray* bars, int first, int n) {
+  return object->Compute(bars, first, n);
+}
+
+int ComputeKind(CRsiIndicator* object, const KLineBarArray* bars, int first, int n) {
+  const int periods[3] = {6, 12, 24};
+  return object->Compute(bars, first, n, periods, 1);
+}
+
+template <class Kind>
 void ComputeAndDraw(CDC* dc, const KLineBarArray* bars, int first, int n, int left, int top, int width, int height,
                     int labelLeft) {
   std::unique_ptr<Kind> object(new (std::nothrow) Kind());
   if (!object) return;  // no memory: no indicator in this paint
-  object->Compute(bars, first, n);
+  ComputeKind(object.get(), bars, first, n);
   object->Draw(dc, left, top, width, height, labelLeft);
 }
+
+using KindPainter = void (*)(CDC*, const KLineBarArray*, int, int, int, int, int, int, int);
+
+constexpr KindPainter kPainters[INDICATOR_KIND_COUNT] = {
+    &ComputeAndDraw<CMacdIndicator>, &ComputeAndDraw<CKdjIndicator>,   &ComputeAndDraw<CRocIndicator>,
+    &ComputeAndDraw<CDmaIndicator>,  &ComputeAndDraw<CRsiIndicator>,   &ComputeAndDraw<CRangeIndicator>,
+    &ComputeAndDraw<CDmiIndicator>,  &ComputeAndDraw<CBollIndicator>,  &ComputeAndDraw<CSarIndicator>,
+};
 
 }  // namespace
 
 void DrawIndicatorKind(int kind, CDC* dc, const KLineBarArray* bars, int first, int n, int left, int top, int width,
                        int height, int labelLeft) {
-  switch (kind) {
-    case 0:
-      ComputeAndDraw<CMacdIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    case 1:
-      ComputeAndDraw<CKdjIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    case 2:
-      ComputeAndDraw<CRocIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    case 3:
-      ComputeAndDraw<CDmaIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    case 4: {
-      std::unique_ptr<CRsiIndicator> rsi(new (std::nothrow) CRsiIndicator());
-      if (!rsi) return;
-      const int periods[3] = {6, 12, 24};
-      rsi->Compute(bars, first, n, periods, 1);
-      rsi->Draw(dc, left, top, width, height, labelLeft);
-      break;
-    }
-    case 5:
-      ComputeAndDraw<CRangeIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    case 6:
-      ComputeAndDraw<CDmiIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    case 7:
-      ComputeAndDraw<CBollIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    case 8:
-      ComputeAndDraw<CSarIndicator>(dc, bars, first, n, left, top, width, height, labelLeft);
-      break;
-    default:
-      break;
-  }
+  if (kind < 0 || kind >= INDICATOR_KIND_COUNT) return;
+  kPainters[kind](dc, bars, first, n, left, top, width, height, labelLeft);
 }

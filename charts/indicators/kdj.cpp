@@ -47,10 +47,5 @@ void CKdjIndicator::Draw(CDC* dc, int left, int top, int width, int height, int 
 
   // The top label names hi; the middle one the value at the middle line of this scale.
   dc->SetTextColor(INDICATOR_WHITE);
-  const CString high = indicator::IntText(hi);
-  const CString mid = indicator::IntText(lo + (hi - lo) / 2);
-  const int th1 = indicator::LabelHeight(dc, high);
-  indicator::DrawLabel(dc, high, labelLeft, left, top - th1 / 3, th1);
-  const int th2 = indicator::LabelHeight(dc, mid);
-  indicator::DrawLabel(dc, mid, labelLeft, left, top + height / 2 - th2 / 3, th2);
+  indicator::TwoLevelLabels(dc, lo, hi, 3, labelLeft, left, top, height);
 }

@@ -43,10 +43,5 @@ void CRsiIndicator::Draw(CDC* dc, int left, int top, int width, int height, int 
   indicator::SeriesLine(dc, INDICATOR_BLUE, RSI3.data(), w.first, w.n, lo, hi, left, top, height);
 
   // In the text colour the chart left in the DC: hi at the top edge, the middle line's value on it.
-  const CString high = indicator::IntText(hi);
-  const CString mid = indicator::IntText(lo + (hi - lo) / 2);
-  const int th1 = indicator::LabelHeight(dc, high);
-  indicator::DrawLabel(dc, high, labelLeft, left, top - th1 / 2, th1);
-  const int th2 = indicator::LabelHeight(dc, mid);
-  indicator::DrawLabel(dc, mid, labelLeft, left, top + height / 2 - th2 / 2, th2);
+  indicator::TwoLevelLabels(dc, lo, hi, 2, labelLeft, left, top, height);
 }

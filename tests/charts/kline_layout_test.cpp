@@ -30,6 +30,13 @@ void Initialise(CKLineChart* chart) {
   chart->CalcVisibleRange(FALSE);
 }
 
+// A cursor key pressed times over, each move followed by the range as the form does.
+void Press(CKLineChart* chart, BOOL (CKLineChart::*move)(int), int times) {
+  for (int i = 0; i < times; ++i) {
+    if ((chart->*move)(1)) chart->CalcVisibleRange(TRUE);
+  }
+}
+
 class KLineLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override { g_barWidth = 2; }
@@ -102,9 +109,7 @@ TEST_F(KLineLayoutTest, ZoomKeepsTheRightEndAndTheWarmUp) {
   Initialise(&small);
   EXPECT_EQ(small.warmUp, 5);
   small.ZoomOut();
-  for (int i = 0; i < 60; ++i) {
-    if (small.CursorLeft(1)) small.CalcVisibleRange(TRUE);
-  }
+  Press(&small, &CKLineChart::CursorLeft, 60);
   EXPECT_EQ(small.firstVisible, 5);
   EXPECT_EQ(small.cursor, 5);
 }
@@ -114,14 +119,10 @@ TEST_F(KLineLayoutTest, CursorScrollsTheWindowAndStopsAtTheEnds) {
   Fill(&chart, 100, 243, 0);
   Initialise(&chart);
   // Left from the newest bar: the window scrolls once the cursor passes its first bar.
-  for (int i = 0; i < 60; ++i) {
-    if (chart.CursorLeft(1)) chart.CalcVisibleRange(TRUE);
-  }
+  Press(&chart, &CKLineChart::CursorLeft, 60);
   EXPECT_EQ(chart.cursor, 39);
   EXPECT_EQ(chart.firstVisible, 39);
-  for (int i = 0; i < 40; ++i) {
-    if (chart.CursorLeft(1)) chart.CalcVisibleRange(TRUE);
-  }
+  Press(&chart, &CKLineChart::CursorLeft, 40);
   EXPECT_EQ(chart.cursor, 20);
   EXPECT_EQ(chart.firstVisible, 20);
   // The back button moves half a window.

@@ -1,53 +1,21 @@
 // Bars and data texts for the chart tests: payloads built record by record and armoured as the
-// server sends them.
+// server sends them (with the demo generator's encoder).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "charts/kline_data.h"
 #include "core/tilde_codec.h"
+#include "tools/klinegen/kline_walk.h"
 
 namespace klinetest {
 
-inline void PutBig32(std::vector<unsigned char>* out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<unsigned char>(v >> shift));
-}
-
-struct WireBar {
-  int date;
-  float open, high, low, close;
-  double amount, volume;
-};
-
-// The payload bytes of the records in format 0 (28 bytes) or another format (36 bytes).
-inline std::vector<unsigned char> Records(const std::vector<WireBar>& bars, int format) {
-  std::vector<unsigned char> out;
-  for (const WireBar& b : bars) {
-    PutBig32(&out, static_cast<std::uint32_t>(b.date));
-    for (float f : {b.open, b.high, b.low, b.close}) PutBig32(&out, std::bit_cast<std::uint32_t>(f));
-    if (format == 0) {
-      PutBig32(&out, std::bit_cast<std::uint32_t>(static_cast<float>(b.amount)));
-      PutBig32(&out, std::bit_cast<std::uint32_t>(static_cast<float>(b.volume)));
-    } else {
-      for (double d : {b.amount, b.volume}) {
-        const auto bits = std::bit_cast<std::uint64_t>(d);
-        PutBig32(&out, static_cast<std::uint32_t>(bits >> 32));
-        PutBig32(&out, static_cast<std::uint32_t>(bits));
-      }
-    }
-  }
-  return out;
-}
-
-inline std::string Armour(const std::vector<unsigned char>& bytes) {
-  std::string out(static_cast<size_t>(((bytes.size() + 2) / 3 + 1) * 4 + 1), '\0');
-  const int n = TildeEncodeBytes(out.data(), bytes.data(), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
+// Records as the server writes them: the demo generator's encoder.
+using WireBar = klinegen::WalkBar;
+using klinegen::Records;
+inline std::string Armour(const std::vector<unsigned char>& bytes) { return klinegen::Armoured(bytes); }
 
 // "fmt,t1,code,name,payload" with the payload armoured.
 inline CUtf8String DataText(const std::string& fmt, const std::string& code, const std::string& name,

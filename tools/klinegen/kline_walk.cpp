@@ -22,13 +22,6 @@ void PutBig32(std::vector<unsigned char>* out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<unsigned char>(v >> shift));
 }
 
-std::string Armoured(const std::vector<unsigned char>& bytes) {
-  std::string out(((bytes.size() + 2) / 3 + 1) * 4 + 1, '\0');
-  const int n = TildeEncodeBytes(out.data(), bytes.data(), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::string ArmouredText(const char* text) { return TildeEncode(CUtf8String(text)).GetString(); }
 
 // The weekdays ending on the date, oldest first.
@@ -111,6 +104,13 @@ std::vector<unsigned char> Records(const std::vector<WalkBar>& bars, int format)
       }
     }
   }
+  return out;
+}
+
+std::string Armoured(const std::vector<unsigned char>& bytes) {
+  std::string out(((bytes.size() + 2) / 3 + 1) * 4 + 1, '\0');
+  const int n = TildeEncodeBytes(out.data(), bytes.data(), static_cast<int>(bytes.size()));
+  out.resize(static_cast<size_t>(n));
   return out;
 }
 

@@ -35,6 +35,9 @@ std::vector<WalkBar> Walk(const Security& security, int count, int endDate);
 // The record bytes of the bars in the security's format.
 std::vector<unsigned char> Records(const std::vector<WalkBar>& bars, int format);
 
+// The bytes "~"-armoured as the server armours them, with their leading "~".
+std::string Armoured(const std::vector<unsigned char>& bytes);
+
 // The data text of a drawing record of the K-line page.
 std::string DataText(const Security& security, const std::vector<WalkBar>& bars);
 

@@ -1,5 +1,7 @@
 // What the indicator kinds share: the window a Compute stores, the value-to-pixel rule, bar
 // positions, lines, price bars and the scale labels.
+#include <algorithm>
+
 #include "charts/chart_math.h"
 #include "charts/indicators/indicator.h"
 
@@ -18,11 +20,13 @@ namespace indicator {
 
 BOOL DrawFrameRect(CDC* dc, const RECT* rect, CBrush* brush) {
   if (dc == nullptr || rect == nullptr) return FALSE;
+  // Edges one pixel in, formed in 64 bits: a rectangle may reach the ends of the coordinate range.
+  auto in = [](LONG edge, int step) { return charts::ClampToInt(static_cast<std::int64_t>(edge) + step); };
   const RECT strips[4] = {
-      {rect->left, rect->top, rect->right, rect->top + 1},
-      {rect->right - 1, rect->top, rect->right, rect->bottom},
-      {rect->left, rect->bottom - 1, rect->right, rect->bottom},
-      {rect->left, rect->top, rect->left + 1, rect->bottom},
+      {rect->left, rect->top, rect->right, in(rect->top, 1)},
+      {in(rect->right, -1), rect->top, rect->right, rect->bottom},
+      {rect->left, in(rect->bottom, -1), rect->right, rect->bottom},
+      {rect->left, rect->top, in(rect->left, 1), rect->bottom},
   };
   int result = 0;
   for (const RECT& strip : strips) {
@@ -33,10 +37,13 @@ BOOL DrawFrameRect(CDC* dc, const RECT* rect, CBrush* brush) {
 }
 
 int ValueToY(std::int64_t v, std::int64_t lo, std::int64_t hi, int top, int height) {
-  if (hi == lo) return charts::ClampToInt(static_cast<std::int64_t>(top) + height);
+  // Far off the pane a y stays far off it, within a range that leaves room for the offsets the
+  // painters add to it.
+  constexpr std::int64_t kFar = 1 << 28;
+  if (hi == lo) return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(top) + height, -kFar, kFar));
   // Values are 32-bit, so the difference and its product with a pane height fit in 64 bits.
   const std::int64_t offset = (v - lo) * height / (hi - lo);
-  return charts::ClampToInt(static_cast<std::int64_t>(top) + height - offset);
+  return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(top) + height - offset, -kFar, kFar));
 }
 
 int BarLeft(int left, int k) { return left + 2 * g_barWidth * k; }

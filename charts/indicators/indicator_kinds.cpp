@@ -36,6 +36,21 @@ constexpr KindPainter kPainters[INDICATOR_KIND_COUNT] = {
 
 }  // namespace
 
+int ComputeIndicatorKind(int kind, const KLineBarArray* bars, int first, int n) {
+  switch (kind) {
+    case 0: return ComputeKind(std::make_unique<CMacdIndicator>().get(), bars, first, n);
+    case 1: return ComputeKind(std::make_unique<CKdjIndicator>().get(), bars, first, n);
+    case 2: return ComputeKind(std::make_unique<CRocIndicator>().get(), bars, first, n);
+    case 3: return ComputeKind(std::make_unique<CDmaIndicator>().get(), bars, first, n);
+    case 4: return ComputeKind(std::make_unique<CRsiIndicator>().get(), bars, first, n);
+    case 5: return ComputeKind(std::make_unique<CRangeIndicator>().get(), bars, first, n);
+    case 6: return ComputeKind(std::make_unique<CDmiIndicator>().get(), bars, first, n);
+    case 7: return ComputeKind(std::make_unique<CBollIndicator>().get(), bars, first, n);
+    case 8: return ComputeKind(std::make_unique<CSarIndicator>().get(), bars, first, n);
+    default: return 0;
+  }
+}
+
 void DrawIndicatorKind(int kind, CDC* dc, const KLineBarArray* bars, int first, int n, int left, int top, int width,
                        int height, int labelLeft) {
   if (kind < 0 || kind >= INDICATOR_KIND_COUNT) return;

@@ -134,6 +134,10 @@ class CSarIndicator : public CIndicator {
   CIndicatorCalc m_calc;
 };
 
+// The kind's Compute alone on a new object (RSI with 6, 12 and 24 and the weight 1): its result,
+// 0 for a kind outside 0..8.
+int ComputeIndicatorKind(int kind, const KLineBarArray* bars, int first, int n);
+
 // Creates the kind's object, computes it over the bars and draws it into the pane, then deletes
 // it; a kind outside 0..8 draws nothing. RSI takes the periods 6, 12 and 24 and the weight 1.
 void DrawIndicatorKind(int kind, CDC* dc, const KLineBarArray* bars, int first, int n, int left, int top, int width,

@@ -358,22 +358,6 @@ TEST(IndicatorComputeTest, SarScaleTakesEveryBarBollingerOnlyTheVisibleOnes) {
   EXPECT_GT(boll.bottom, 5000);
 }
 
-// Every kind computed over one bar array and window, through a common entry.
-int ComputeKind(int kind, const KLineBarArray* bars, int first, int n) {
-  const int periods[3] = {6, 12, 24};
-  switch (kind) {
-    case 0: return std::make_unique<CMacdIndicator>()->Compute(bars, first, n);
-    case 1: return std::make_unique<CKdjIndicator>()->Compute(bars, first, n);
-    case 2: return std::make_unique<CRocIndicator>()->Compute(bars, first, n);
-    case 3: return std::make_unique<CDmaIndicator>()->Compute(bars, first, n);
-    case 4: return std::make_unique<CRsiIndicator>()->Compute(bars, first, n, periods, 1);
-    case 5: return std::make_unique<CRangeIndicator>()->Compute(bars, first, n);
-    case 6: return std::make_unique<CDmiIndicator>()->Compute(bars, first, n);
-    case 7: return std::make_unique<CBollIndicator>()->Compute(bars, first, n);
-    default: return std::make_unique<CSarIndicator>()->Compute(bars, first, n);
-  }
-}
-
 TEST(IndicatorComputeTest, WindowRulesOfEveryKind) {
   Bars full;
   std::mt19937 random(242);
@@ -382,14 +366,14 @@ TEST(IndicatorComputeTest, WindowRulesOfEveryKind) {
   for (int i = 0; i <= KLINE_MAX_BARS; ++i) longer.Add(1000, 1100, 900, 1000);
   for (int kind = 0; kind < INDICATOR_KIND_COUNT; ++kind) {
     SCOPED_TRACE(kind);
-    EXPECT_EQ(ComputeKind(kind, &full.array, 0, KLINE_MAX_BARS), 1);
+    EXPECT_EQ(ComputeIndicatorKind(kind, &full.array, 0, KLINE_MAX_BARS), 1);
     // A window past the last bar is cut to it.
-    EXPECT_EQ(ComputeKind(kind, &full.array, 200, 500), 1);
-    EXPECT_EQ(ComputeKind(kind, nullptr, 0, 10), 0);
-    EXPECT_EQ(ComputeKind(kind, &full.array, KLINE_MAX_BARS + 1, 2), 0);
-    EXPECT_EQ(ComputeKind(kind, &full.array, -1, 10), 0);
+    EXPECT_EQ(ComputeIndicatorKind(kind, &full.array, 200, 500), 1);
+    EXPECT_EQ(ComputeIndicatorKind(kind, nullptr, 0, 10), 0);
+    EXPECT_EQ(ComputeIndicatorKind(kind, &full.array, KLINE_MAX_BARS + 1, 2), 0);
+    EXPECT_EQ(ComputeIndicatorKind(kind, &full.array, -1, 10), 0);
     // More bars than the series hold: nothing is computed.
-    EXPECT_EQ(ComputeKind(kind, &longer.array, 0, 60), 0);
+    EXPECT_EQ(ComputeIndicatorKind(kind, &longer.array, 0, 60), 0);
   }
 }
 

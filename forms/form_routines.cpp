@@ -2,6 +2,8 @@
 // bars' painting, the run step that hands the next action to the navigator, and the ticker.
 #include "forms/form_routines.h"
 
+#include <climits>
+
 #include "core/command_ids.h"
 #include "core/globals.h"
 #include "core/history.h"
@@ -235,7 +237,7 @@ void CPageForm::BuildButtonBar() {
   if (m_pPage == nullptr) return;
   const int n = m_pPage->GetActionCount();
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-  const int yBottom = CurrentClientHeight();
+  const int yBottom = ButtonBarBottom();
   if (n == 0) return;
 
   LOGFONT logFont{};
@@ -350,10 +352,11 @@ void CPageForm::DrawBars(CDC* dc) {
   StretchImage(&memory, bottomStrip, stripSize.cx, stripSize.cy, m_bottomImageWidth, height - m_bottomBarHeight, width,
                m_bottomBarHeight);
 
-  const CString title = formrules::TitleText(m_pPage != nullptr ? m_pPage->title : CUtf8String(), GetTitleCharCount());
+  const int maxChars = m_options.barTitleCut ? GetTitleCharCount() : INT_MAX;
+  const CString title = formrules::TitleText(m_pPage != nullptr ? m_pPage->title : CUtf8String(), maxChars);
   memory.SetTextColor(RGB(255, 255, 255));
   memory.SetBkMode(TRANSPARENT);
-  CRect titleRect(0, 0, 300, m_titleBarHeight);
+  CRect titleRect(0, 0, m_options.barTitleHalfWidth ? width / 2 : 300, m_titleBarHeight);
   memory.DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 
   m_showBack = g_history.GetCount() >= 1 ? TRUE : FALSE;

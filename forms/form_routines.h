@@ -60,6 +60,10 @@ struct FormOptions {
   bool quickEntryFillsCode = false;
   // The "USERCANCEL" rule of the run step (a cancelled wait strip keeps the form open).
   bool userCancelKeepsForm = true;
+  // DrawBars: whether the title is cut to GetTitleCharCount() characters, and whether its
+  // rectangle is half the window's width (else 300 pixels).
+  bool barTitleCut = true;
+  bool barTitleHalfWidth = false;
 };
 
 class CPageForm : public CDialog {
@@ -118,6 +122,8 @@ class CPageForm : public CDialog {
   virtual void BeforeQuickEntry() {}
   // The form's security code for the quick entry's "SecuCode" filling.
   virtual CUtf8String SecurityCode() const { return CUtf8String(); }
+  // The y at which the action-button bar ends above the bottom bar: the client height in use.
+  virtual int ButtonBarBottom() const { return CurrentClientHeight(); }
   // A page action index the button routine does not take (e.g. ids of the form's own
   // controls): TRUE when handled.
   virtual BOOL OnOtherButtonCommand(UINT /*id*/) { return FALSE; }

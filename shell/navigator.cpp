@@ -8,16 +8,18 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: pages of the types that have forms of their own (K-line and intraday charts, tables,
-// articles, fund charts, images) are shown in the generic page form until those forms exist;
-// tables therefore are not checked against a column count yet.
+// Forms: articles and images have forms of their own; pages of the other types that will have
+// one (K-line and intraday charts, tables, fund charts) are shown in the generic page form until
+// those forms exist; tables therefore are not checked against a column count yet.
 #include <memory>
 
 #include "core/globals.h"
 #include "core/history.h"
 #include "core/page_cache.h"
 #include "core/variable_store.h"
+#include "forms/article_form.h"
 #include "forms/custom_form.h"
+#include "forms/image_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
 #include "shell/main_dialog.h"
@@ -103,9 +105,18 @@ void CQuillaMainDialog::OnNavigate() {
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
   *nextAction = nullptr;
   *nextPage = nullptr;
-  // Every kind is shown in the generic page form until its own form class exists.
-  (void)form;
-  RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
+  switch (form) {
+    case nav::PageForm::Article:
+      RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Image:
+      RunFormOnce<CImageForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    default:
+      // Every other kind is shown in the generic page form until its own form class exists.
+      RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+  }
 }
 
 CAction* CQuillaMainDialog::RunQuickEntry() {

@@ -39,33 +39,41 @@ long long TextHeight(int lineHeight, int bodyLines, int titleLines, int secondLi
 }
 
 std::vector<LineSpan> WrapInPieces(const CString& text, int pieceLength, const PieceBreaker& breaker,
-                                   int* forcedCuts) {
+                                   int* forcedCuts, int maxPieceLength) {
   std::vector<LineSpan> lines;
   if (forcedCuts != nullptr) *forcedCuts = 0;
   const char16_t* s = text.GetString();
   const int n = text.GetLength();
   pieceLength = std::max(pieceLength, 4);
+  maxPieceLength = std::max(maxPieceLength, pieceLength);
   int pos = 0;
+  int length = pieceLength;
   for (;;) {
-    if (n - pos <= pieceLength) {
+    if (n - pos <= length) {
       for (const LineSpan& l : breaker(s + pos, n - pos)) lines.push_back(LineSpan{pos + l.start, l.length});
       return lines;
     }
-    int end = pos + pieceLength;
+    int end = pos + length;
     // A piece never ends between the halves of a line end or of a surrogate pair.
     if ((s[end - 1] == u'\r' && s[end] == u'\n') || (IsHighSurrogate(s[end - 1]) && IsLowSurrogate(s[end]))) --end;
     const std::vector<LineSpan> piece = breaker(s + pos, end - pos);
     // The last line may go on past the piece: the next piece starts with it.
-    int next = piece.empty() ? 0 : piece.back().start;
+    const int next = piece.empty() ? 0 : piece.back().start;
     if (next <= 0 || next > end - pos) {
-      // One line of a whole piece (characters without width): kept as it is.
+      if (length < maxPieceLength) {
+        length = std::min(length * 2, maxPieceLength);
+        continue;
+      }
+      // One line of a whole piece of the longest kind (characters without width): kept so.
       if (forcedCuts != nullptr) ++*forcedCuts;
       lines.push_back(LineSpan{pos, end - pos});
       pos = end;
+      length = pieceLength;
       continue;
     }
     for (size_t i = 0; i + 1 < piece.size(); ++i) lines.push_back(LineSpan{pos + piece[i].start, piece[i].length});
     pos += next;
+    length = pieceLength;
   }
 }
 

@@ -31,8 +31,9 @@ constexpr int kLineStep = 5;   // SB_LINEUP / SB_LINEDOWN, pixels
 constexpr int kPageStep = 20;  // SB_PAGEUP / SB_PAGEDOWN, pixels
 // The body is broken in pieces of about this many characters (every line of a piece but its
 // last is a line of the whole text), so that a body of any length costs time in proportion to
-// its length.
-constexpr int kWrapPiece = 2048;
+// its length; a piece grows up to the longest the edit hands out as one line.
+constexpr int kWrapPiece = 512;
+constexpr int kMaxWrapPiece = 0xFFFF;
 
 // The body as wrapped and drawn: the colour tags removed; the text ends at a NUL character.
 CString PrepareBody(const CString& body);
@@ -51,9 +52,10 @@ struct LineSpan {
 using PieceBreaker = std::function<std::vector<LineSpan>(const char16_t* text, int length)>;
 // The lines of the whole text, broken piece by piece: each piece of about pieceLength
 // characters keeps all its lines but the last, and the next piece starts where that last line
-// starts. A piece that is one line only is kept whole (*forcedCuts counts those, when given).
+// starts. A piece that is one line only is tried again twice as long; at maxPieceLength it is
+// kept as one line (*forcedCuts counts those, when given).
 std::vector<LineSpan> WrapInPieces(const CString& text, int pieceLength, const PieceBreaker& breaker,
-                                   int* forcedCuts = nullptr);
+                                   int* forcedCuts = nullptr, int maxPieceLength = kMaxWrapPiece);
 // The lines of text as the edit control breaks it (its width, margins and font as set).
 std::vector<LineSpan> EditLines(CEdit& edit, const char16_t* text, int length);
 

@@ -49,11 +49,20 @@ std::vector<LineSpan> WrapInPieces(const CString& text, int pieceLength, const P
   int pos = 0;
   int length = pieceLength;
   for (;;) {
-    if (n - pos <= length) {
+    int end = static_cast<int>(std::min<long long>(n, static_cast<long long>(pos) + length));
+    // A piece holds a bounded number of line ends (CR LF counts once): each begins a line.
+    int lineEnds = 0;
+    for (int i = pos; i < end; ++i) {
+      const bool lineEnd = s[i] == u'\n' || (s[i] == u'\r' && !(i + 1 < n && s[i + 1] == u'\n'));
+      if (lineEnd && ++lineEnds == kPieceLineEnds) {
+        end = i + 1;
+        break;
+      }
+    }
+    if (end == n) {
       for (const LineSpan& l : breaker(s + pos, n - pos)) lines.push_back(LineSpan{pos + l.start, l.length});
       return lines;
     }
-    int end = pos + length;
     // A piece never ends between the halves of a line end or of a surrogate pair.
     if ((s[end - 1] == u'\r' && s[end] == u'\n') || (IsHighSurrogate(s[end - 1]) && IsLowSurrogate(s[end]))) --end;
     const std::vector<LineSpan> piece = breaker(s + pos, end - pos);

@@ -34,6 +34,7 @@ constexpr int kPageStep = 20;  // SB_PAGEUP / SB_PAGEDOWN, pixels
 // its length; a piece grows up to the longest the edit hands out as one line.
 constexpr int kWrapPiece = 512;
 constexpr int kMaxWrapPiece = 0xFFFF;
+constexpr int kPieceLineEnds = 32;
 
 // The body as wrapped and drawn: the colour tags removed; the text ends at a NUL character.
 CString PrepareBody(const CString& body);
@@ -51,7 +52,7 @@ struct LineSpan {
 // Breaks text[0, length) into lines as the wrap does it, positions relative to text.
 using PieceBreaker = std::function<std::vector<LineSpan>(const char16_t* text, int length)>;
 // The lines of the whole text, broken piece by piece: each piece of about pieceLength
-// characters keeps all its lines but the last, and the next piece starts where that last line
+// characters (and at most kPieceLineEnds line ends) keeps all its lines but the last, and the next piece starts where that last line
 // starts. A piece that is one line only is tried again twice as long; at maxPieceLength it is
 // kept as one line (*forcedCuts counts those, when given).
 std::vector<LineSpan> WrapInPieces(const CString& text, int pieceLength, const PieceBreaker& breaker,

@@ -293,27 +293,22 @@ BOOL CImageForm::PreTranslateMessage(MSG* msg) {
   return CPageForm::PreTranslateMessage(msg);
 }
 
+void CImageForm::ScrollOneBar(CScrollBar& bar, int& pos, int minPos, int maxPos, UINT code, UINT thumb) {
+  if (bar.GetSafeHwnd() == nullptr) return;
+  const int next = imageform::ScrollPosition(code, static_cast<int>(thumb), pos, minPos, maxPos);
+  if (next == pos) return;
+  pos = next;
+  bar.SetScrollPos(pos);
+  BlitVisible();
+}
+
 void CImageForm::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
-  if (m_hBar.GetSafeHwnd() != nullptr) {
-    const int next = imageform::ScrollPosition(code, static_cast<int>(pos), m_hPos, m_hMin, m_hMax);
-    if (next != m_hPos) {
-      m_hPos = next;
-      m_hBar.SetScrollPos(m_hPos);
-      BlitVisible();
-    }
-  }
+  ScrollOneBar(m_hBar, m_hPos, m_hMin, m_hMax, code, pos);
   CPageForm::OnHScroll(code, pos, bar);
 }
 
 void CImageForm::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
-  if (m_vBar.GetSafeHwnd() != nullptr) {
-    const int next = imageform::ScrollPosition(code, static_cast<int>(pos), m_vPos, m_vMin, m_vMax);
-    if (next != m_vPos) {
-      m_vPos = next;
-      m_vBar.SetScrollPos(m_vPos);
-      BlitVisible();
-    }
-  }
+  ScrollOneBar(m_vBar, m_vPos, m_vMin, m_vMax, code, pos);
   CPageForm::OnVScroll(code, pos, bar);
 }
 

@@ -113,6 +113,8 @@ class CImageForm : public CPageForm {
  private:
   imageform::Metrics CurrentMetrics() const;
   void LoadPagePicture();
+  // A scroll code of one of the bars: its position, the bar and the view follow.
+  void ScrollOneBar(CScrollBar& bar, int& pos, int minPos, int maxPos, UINT code, UINT thumb);
   // Moves a bar's position by delta within its range; TRUE when it moved.
   BOOL MoveBar(CScrollBar& bar, int& pos, int minPos, int maxPos, int delta);
 };

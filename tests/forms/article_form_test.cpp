@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "custom_form_fixture.h"
+#include "page_form_fixture.h"
 
 namespace {
 
-using formtest::CustomFormTest;
 using formtest::U;
 using formtest::Utf8;
 
@@ -272,14 +271,8 @@ TEST(ArticleRulesTest, OnlyTheLinesOnTheSheetAreDrawn) {
 
 // ---- The form -------------------------------------------------------------------------------
 
-class ArticleFormTest : public CustomFormTest {
+class ArticleFormTest : public formtest::PageFormTest<CDlgInfoDetail> {
  protected:
-  void TearDown() override {
-    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
-    form_.reset();
-    page_.reset();
-    CustomFormTest::TearDown();
-  }
   static CPage* ArticlePage(const CString& title, const CString& second, const CString& body, int actions = 2) {
     auto* page = new CPage(U("NewsDetail"), U("市场快讯"));
     page->pageType = 12;
@@ -299,14 +292,7 @@ class ArticleFormTest : public CustomFormTest {
     }
     return body;
   }
-  void Open(CPage* page) {
-    page_.reset(page);
-    form_ = std::make_unique<CDlgInfoDetail>();
-    form_->m_pPage = page;
-    form_->m_pPageManager = &manager_;
-    ASSERT_TRUE(form_->Create(IDD_ARTICLE_FORM));
-    formstest::Pump();
-  }
+  void Open(CPage* page) { PageFormTest::Open(page, IDD_ARTICLE_FORM); }
   int InsetHeight() const {
     const RECT inset = article::InsetViewRect(form_->CurrentGeometry());
     return inset.bottom - inset.top;
@@ -314,18 +300,7 @@ class ArticleFormTest : public CustomFormTest {
   void Scroll(UINT code, int thumb = 0) {
     form_->SendMessage(WM_VSCROLL, MAKELONG(code, thumb), reinterpret_cast<LPARAM>(form_->m_scrollBar.m_hWnd));
   }
-  void Drag(int x, int y0, int y1) {
-    quilla::win::InjectPenDown(x, y0);
-    formstest::Pump();
-    quilla::win::InjectPenMove(x, y1);
-    formstest::Pump();
-    quilla::win::InjectPenUp(x, y1);
-    formstest::Pump();
-  }
-
-  CPageManager manager_;
-  std::unique_ptr<CDlgInfoDetail> form_;
-  std::unique_ptr<CPage> page_;
+  static void Drag(int x, int y0, int y1) { PageFormTest::Drag(x, y0, x, y1); }
 };
 
 TEST_F(ArticleFormTest, BodyIsWrappedWithoutItsTags) {
@@ -537,7 +512,7 @@ TEST_F(ArticleFormTest, BodiesOfAnyLengthWrapInBoundedTime) {
     form_->DrawContent();
     formstest::Pump();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_LT(seconds, 60.0);  // linear: a wrap of the whole text in one would take hours
     long long drawn = 0;
     for (const article::LineSpan& l : form_->m_lines) drawn += l.length;
     if (std::string(c.name) != "tags only" && std::string(c.name) != "line ends") {

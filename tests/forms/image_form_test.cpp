@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "core/tilde_codec.h"
-#include "custom_form_fixture.h"
+#include "page_form_fixture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/sys/paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using formtest::CustomFormTest;
 using formtest::U;
 
 constexpr COLORREF kInk = RGB(200, 30, 40);
@@ -213,14 +212,8 @@ TEST(ImageRulesTest, PictureOriginCodesAndDrags) {
 
 // ---- The form -------------------------------------------------------------------------------
 
-class ImageFormTest : public CustomFormTest {
+class ImageFormTest : public formtest::PageFormTest<CImageForm> {
  protected:
-  void TearDown() override {
-    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
-    form_.reset();
-    page_.reset();
-    CustomFormTest::TearDown();
-  }
   CDataPage* PicturePage(int w, int h, int actions = 2) {
     auto* page = new CDataPage(U("MarketPicture"));
     page->title = U("行情走势图");
@@ -230,34 +223,8 @@ class ImageFormTest : public CustomFormTest {
     if (actions > 1) page->AddAction(U("info_main"), U("资讯"));
     return page;
   }
-  void Open(CPage* page) {
-    page_.reset(page);
-    form_ = std::make_unique<CImageForm>();
-    form_->m_pPage = page;
-    form_->m_pPageManager = &manager_;
-    ASSERT_TRUE(form_->Create(IDD_IMAGE_FORM));
-    formstest::Pump();
-  }
-  void Drag(int x0, int y0, int x1, int y1) {
-    quilla::win::InjectPenDown(x0, y0);
-    formstest::Pump();
-    quilla::win::InjectPenMove((x0 + x1) / 2, (y0 + y1) / 2);
-    formstest::Pump();
-    quilla::win::InjectPenMove(x1, y1);
-    formstest::Pump();
-    quilla::win::InjectPenUp(x1, y1);
-    formstest::Pump();
-  }
-  void Key(UINT vk) {
-    quilla::win::InjectKey(vk, true);
-    quilla::win::InjectKey(vk, false);
-    formstest::Pump();
-  }
+  void Open(CPage* page) { PageFormTest::Open(page, IDD_IMAGE_FORM); }
   fs::path TempFile() const { return root_ / "Program Files" / "Quilla" / "ImageSmall" / "TempImage.png"; }
-
-  CPageManager manager_;
-  std::unique_ptr<CImageForm> form_;
-  std::unique_ptr<CPage> page_;
 };
 
 TEST_F(ImageFormTest, ASmallPictureIsCentredWithoutBars) {

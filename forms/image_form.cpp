@@ -278,7 +278,8 @@ BOOL CImageForm::MoveBar(CScrollBar& bar, int& pos, int minPos, int maxPos, int 
 }
 
 BOOL CImageForm::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN) {
+  // The arrow keys of this form's own windows (not those of a dialog it opened).
+  if (msg->message == WM_KEYDOWN && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
     BOOL moved = FALSE;
     switch (msg->wParam) {
       case VK_LEFT: moved = MoveBar(m_hBar, m_hPos, m_hMin, m_hMax, -1); break;

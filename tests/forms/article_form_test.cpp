@@ -303,6 +303,15 @@ class ArticleFormTest : public formtest::PageFormTest<CDlgInfoDetail> {
   static void Drag(int x, int y0, int y1) { PageFormTest::Drag(x, y0, x, y1); }
 };
 
+// The reference bar commands.
+TEST_F(ArticleFormTest, BarCommands) {
+  Open(ArticlePage(u"标题", u"", u"正文"));
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_FAVOURITES), "osecu _QXR T _SA");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_QUOTES), "行情 _DefaultPage T");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_TRADING), "在线交易 _logon _STATIONCODE _ACOUNT1 PWD KV");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_MARKET), "沪深A _DefaultPage T TA TB PG");
+}
+
 TEST_F(ArticleFormTest, BodyIsWrappedWithoutItsTags) {
   Open(ArticlePage(u"标题", u"2024-06-11", u"今日<cr>储能</cr>板块走强\n\n<cg>第三段</cg>"));
   ASSERT_EQ(form_->BodyLineCount(), 3);

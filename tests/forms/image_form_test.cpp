@@ -227,6 +227,15 @@ class ImageFormTest : public formtest::PageFormTest<CImageForm> {
   fs::path TempFile() const { return root_ / "Program Files" / "Quilla" / "ImageSmall" / "TempImage.png"; }
 };
 
+// The bar commands of the generic page form.
+TEST_F(ImageFormTest, BarCommands) {
+  Open(PicturePage(10, 10));
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_FAVOURITES), "自选股 T _SA");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_QUOTES), "行情 _DefaultPage T");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_TRADING), "在线交易 _STATIONCODE _ACOUNT1 PWD KV");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_MARKET), "沪深A T TA TB PG");
+}
+
 TEST_F(ImageFormTest, ASmallPictureIsCentredWithoutBars) {
   Open(PicturePage(200, 150));
   EXPECT_EQ(form_->m_pictureWidth, 200);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "core/command_ids.h"
 #include "custom_form_fixture.h"
 
 namespace formtest {
@@ -37,6 +39,14 @@ class PageFormTest : public CustomFormTest {
     formstest::Pump();
     quilla::win::InjectPenUp(x1, y1);
     formstest::Pump();
+  }
+  // The names of the parameters of the bar command's action, in order, and its label.
+  std::string NavAction(UINT id) const {
+    std::unique_ptr<CAction> action(form_->MakeNavAction(id));
+    if (!action) return "(none)";
+    std::string text = action->label.GetString();
+    for (int i = 0; i < action->GetParamCount(); ++i) text += std::string(" ") + action->GetParam(i)->name.GetString();
+    return text;
   }
   static void Key(UINT vk) {
     quilla::win::InjectKey(vk, true);

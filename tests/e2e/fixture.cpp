@@ -142,8 +142,7 @@ bool DeviceTest::Visible(const std::vector<std::string>& lines, const std::strin
 std::vector<std::string> DeviceTest::WindowTexts(const std::vector<std::string>& lines, const std::string& windowClass) {
   const std::string mark = windowClass.rfind("id=", 0) == 0 ? " " + windowClass : " " + windowClass + " ";
   std::vector<std::string> out;
-  for (const ListedWindow& w : Listed(lines, mark))
-    if (w.visible) out.push_back(w.text);
+  for (const ListedWindow& w : Listed(lines, mark)) out.push_back(w.text);
   return out;
 }
 
@@ -342,6 +341,17 @@ std::string DeviceTest::UpToTheHomeScreen(const fs::path& splashShot) {
       "advance 29000\n"
       "idle 10000\n";
   return s;
+}
+
+std::string DeviceTest::UpToTheHomeScreenWhileBusy() {
+  return "wait-window CStartUpDlg 10000\n"
+         "advance 200\n"
+         "sleep 1500\n"
+         "advance 1000\n"
+         "sleep 500\n"
+         "advance 29000\n"
+         "wait-window CQuillaMainDialog 10000\n"
+         "sleep 1000\n";
 }
 
 std::string DeviceTest::Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }

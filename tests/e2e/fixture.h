@@ -164,6 +164,9 @@ class DeviceTest : public ::testing::Test {
   static std::string UpToTheHomeScreen();
   // The same up to the splash's answer, with a shot of the splash when the path is not empty.
   static std::string UpToTheHomeScreen(const fs::path& splashShot);
+  // The same for runs in which a request may stay open (a server that never answers): "idle"
+  // waits for open requests, so this waits with real-time pauses instead.
+  static std::string UpToTheHomeScreenWhileBusy();
   static std::string Tap(Point p);
   static std::string Tap(int x, int y) { return Tap(Point{x, y}); }
   // "wait-window CCustomForm MS" and "idle": the page form of a request is up.
@@ -196,8 +199,8 @@ class DeviceTest : public ::testing::Test {
   static std::optional<Rect> ControlRect(const std::vector<std::string>& lines, int id);
   // Whether a visible window of the class is listed.
   static bool Visible(const std::vector<std::string>& lines, const std::string& windowClass);
-  // The listed text of every visible window of the class (or with " id=N" when windowClass is
-  // "id=N"), in listing order.
+  // The listed text of every window of the class (or with " id=N" when windowClass is "id=N"),
+  // visible or not, in listing order; line breaks of a text are listed as "\n".
   static std::vector<std::string> WindowTexts(const std::vector<std::string>& lines, const std::string& windowClass);
 
  protected:

@@ -60,10 +60,13 @@ struct FormOptions {
   bool quickEntryFillsCode = false;
   // The "USERCANCEL" rule of the run step (a cancelled wait strip keeps the form open).
   bool userCancelKeepsForm = true;
-  // DrawBars: whether the title is cut to GetTitleCharCount() characters, and whether its
-  // rectangle is half the window's width (else 300 pixels).
-  bool barTitleCut = true;
+  // DrawBars: the whole title in a rectangle as wide as its text, instead of the title cut to
+  // GetTitleCharCount() characters in 300 pixels.
+  bool barTitleWhole = false;
+  // DrawBars: the title's rectangle is half the window's width instead of 300 pixels; the title
+  // is cut as usual, or with barTitleUncut shown whole.
   bool barTitleHalfWidth = false;
+  bool barTitleUncut = false;
 };
 
 class CPageForm : public CDialog {
@@ -120,6 +123,8 @@ class CPageForm : public CDialog {
  protected:
   // Hooks of the form classes.
   virtual void BeforeQuickEntry() {}
+  // What a form draws over its bars before they reach the window (the memory DC of DrawBars).
+  virtual void DrawOverBars(CDC* /*memory*/) {}
   // The form's security code for the quick entry's "SecuCode" filling.
   virtual CUtf8String SecurityCode() const { return CUtf8String(); }
   // The y at which the action-button bar ends above the bottom bar: the client height in use.

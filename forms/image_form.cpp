@@ -138,7 +138,7 @@ CImageForm::CImageForm(CWnd* parent) : CPageForm(IDD_IMAGE_FORM, parent) {
   m_options.favouritesQxrParam = false;
   m_options.tradingLogonParam = false;
   m_options.marketDefaultPageParam = false;
-  m_options.barTitleCut = false;
+  m_options.barTitleUncut = true;
   m_options.barTitleHalfWidth = true;
 }
 

@@ -8,11 +8,13 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: articles and images have forms of their own; pages of the other types that will have
-// one (K-line and intraday charts, tables, fund charts) are shown in the generic page form until
-// those forms exist; tables therefore are not checked against a column count yet.
+// Forms: K-line pages open in the K-line chart form, articles and images in theirs; pages of the
+// other types that are to have forms of their own (intraday charts, tables, fund charts) are
+// shown in the generic page form until those forms exist; tables therefore are not checked
+// against a column count yet.
 #include <memory>
 
+#include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
 #include "core/page_cache.h"
@@ -105,7 +107,11 @@ void CQuillaMainDialog::OnNavigate() {
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
   *nextAction = nullptr;
   *nextPage = nullptr;
+  // Kinds without a form class of their own yet are shown in the generic page form.
   switch (form) {
+    case nav::PageForm::KLine:
+      RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
     case nav::PageForm::Article:
       RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
       break;
@@ -113,7 +119,6 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
       RunFormOnce<CImageForm>(page, &m_pageManager, nextAction, nextPage);
       break;
     default:
-      // Every other kind is shown in the generic page form until its own form class exists.
       RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
       break;
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "page_form_fixture.h"
+#include "custom_form_fixture.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ TEST(ArticleRulesTest, OnlyTheLinesOnTheSheetAreDrawn) {
 
 // ---- The form -------------------------------------------------------------------------------
 
-class ArticleFormTest : public formtest::PageFormTest<CDlgInfoDetail> {
+class ArticleFormTest : public formtest::PageFormWindowTest<CDlgInfoDetail, IDD_ARTICLE_FORM> {
  protected:
   static CPage* ArticlePage(const CString& title, const CString& second, const CString& body, int actions = 2) {
     auto* page = new CPage(U("NewsDetail"), U("市场快讯"));
@@ -292,7 +292,6 @@ class ArticleFormTest : public formtest::PageFormTest<CDlgInfoDetail> {
     }
     return body;
   }
-  void Open(CPage* page) { PageFormTest::Open(page, IDD_ARTICLE_FORM); }
   int InsetHeight() const {
     const RECT inset = article::InsetViewRect(form_->CurrentGeometry());
     return inset.bottom - inset.top;
@@ -300,7 +299,7 @@ class ArticleFormTest : public formtest::PageFormTest<CDlgInfoDetail> {
   void Scroll(UINT code, int thumb = 0) {
     form_->SendMessage(WM_VSCROLL, MAKELONG(code, thumb), reinterpret_cast<LPARAM>(form_->m_scrollBar.m_hWnd));
   }
-  static void Drag(int x, int y0, int y1) { PageFormTest::Drag(x, y0, x, y1); }
+  static void Drag(int x, int y0, int y1) { PageFormWindowTest::Drag(x, y0, x, y1); }
 };
 
 // The reference bar commands.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/tilde_codec.h"
-#include "page_form_fixture.h"
+#include "custom_form_fixture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/sys/paths.h"
 
@@ -212,7 +212,7 @@ TEST(ImageRulesTest, PictureOriginCodesAndDrags) {
 
 // ---- The form -------------------------------------------------------------------------------
 
-class ImageFormTest : public formtest::PageFormTest<CImageForm> {
+class ImageFormTest : public formtest::PageFormWindowTest<CImageForm, IDD_IMAGE_FORM> {
  protected:
   CDataPage* PicturePage(int w, int h, int actions = 2) {
     auto* page = new CDataPage(U("MarketPicture"));
@@ -223,7 +223,6 @@ class ImageFormTest : public formtest::PageFormTest<CImageForm> {
     if (actions > 1) page->AddAction(U("info_main"), U("资讯"));
     return page;
   }
-  void Open(CPage* page) { PageFormTest::Open(page, IDD_IMAGE_FORM); }
   fs::path TempFile() const { return root_ / "Program Files" / "Quilla" / "ImageSmall" / "TempImage.png"; }
 };
 

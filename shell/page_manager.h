@@ -29,9 +29,24 @@ class CPageManager {
   // nothing.
   CPage* MakeInputPage(CAction* action);
   CPage* PromptForAction(CAction* action);
-  // The locally built page of a "CFG" code; the caller owns it. The settings, help and
-  // diagnostics pages are not built yet: every such code gets the "暂不支持" message page.
+  // The locally built page of a local code (the settings, diagnostics and help pages and the
+  // favourites edits, shell/local_pages.cpp); null for any other code and for a local code
+  // whose parameters ask for no page. The caller owns the page.
   CPage* GetConfigPage(CAction* action);
+
+  // The favourites ("_SA", every security code followed by ","), shell/favourites_edit.cpp.
+  // Each returns a new page or one of the page cache (the refreshed favourites list), or null
+  // where stated; none deletes or keeps the action.
+  // "CFG_MySecu": appends "SecuCode" (named "SecuName") unless it is listed already.
+  CPage* AddToFavourites(CAction* action);
+  // "DelMySecu", "CFG_DeleteMySecu_do": removes the code "S" (null without one) and shows the
+  // refreshed list, or "没有自选股!" when none is left.
+  CPage* DeleteFavourite(CAction* action);
+  // "QXO": asks for the new position of the code "S".
+  CPage* MakeSortFavouritesPage(CAction* action);
+  // "CFG_QXO_CONFIRM": moves "StockCodeSelect" to the position "QXONUM" (0 first) and shows the
+  // refreshed list.
+  CPage* MoveFavourite(CAction* action);
 
   // The wait strip the attempts run in (tests drive it).
   CHttpWaitForm* GetWaitForm() const { return m_pWaitForm; }
@@ -39,6 +54,12 @@ class CPageManager {
  private:
   // Moves the current server on after a failed attempt.
   static void FailOver();
+  // The answer to a code the page server serves: the cached page for its URL, else a fetch
+  // (cached when its buffer type is 0 or 2), else the network-error page; null for an empty URL
+  // that is not cached.
+  CPage* AnswerFromServer(CAction* action);
+  // The favourites list as the server shows it for the current "_SA", answered as above.
+  CPage* RefreshFavourites();
 
   CHttpWaitForm* m_pWaitForm;
 };

@@ -31,7 +31,11 @@ extern const char* const g_keyCheckText;
 // Sets the variables from the three values (empty values set nothing).
 void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunction& unprotect);
 // The server choice after loading: the server of the previous run, or the built-in servers on a
-// first start.
+// first start; the user's own distribution server, when one was chosen, is asked again.
 void ApplyServerDefaults();
+// The address asked for the user's own distribution server "value" (host:port, stored with
+// or without its "/DB"): host:port + "/DB" once; empty for an empty value or one out of that
+// form.
+CUtf8String DistributorUrlFor(const CUtf8String& value);
 // The three values from the variable store (after "_UrlRootForSysInfo" was set).
 SettingsRecords BuildSettingsRecords(const ProtectFunction& protect);

@@ -34,10 +34,17 @@ bool ListHolds(const CUtf8String& list, const CUtf8String& code) {
   return false;
 }
 
+// The list with its last code followed by "," like the others (a page may have written it
+// without): appending to it must not run two codes together.
+CUtf8String WithLastComma(const CUtf8String& list) {
+  if (list.IsEmpty() || list.GetAt(list.GetLength() - 1) == ',') return list;
+  return list + kComma;
+}
+
 // The list without the code: every ",code," of ","list"," becomes ",", then the outer commas
 // go. The rest keeps its order, each code still followed by ",".
 CUtf8String ListWithout(const CUtf8String& list, const CUtf8String& code) {
-  CUtf8String work = kComma + list + kComma;
+  CUtf8String work = kComma + WithLastComma(list) + kComma;
   const CUtf8String needle = kComma + code + kComma;
   for (int at = work.Find(needle); at >= 0; at = work.Find(needle, at)) work.Delete(at + 1, needle.GetLength() - 1);
   work.Delete(0, 1);
@@ -95,7 +102,7 @@ CPage* CPageManager::AddToFavourites(CAction* action) {
   if (ListHolds(list, code)) {
     return localpages::Notice(*this, CUtf8String("股票") + name + "(" + code + ")" + "已经在您的自选股中.");
   }
-  SetVar(CUtf8String("_SA"), list + code + kComma);
+  SetVar(CUtf8String("_SA"), WithLastComma(list) + code + kComma);
   return localpages::Notice(*this, CUtf8String("操作成功！\n已经将") + name + "(" + code + ")" + "加入您的自选股.");
 }
 

@@ -16,8 +16,10 @@ class CPageManager {
 
   // The page for the action, or null for the codes the navigator performs itself ("START",
   // "000000", "reset", "QUOTE", "openBrowser", "CFG..."), for actions that first ask for a
-  // value, and for an empty code. A page whose buffer type is 0 or 2 belongs to the page cache,
-  // any other to the caller. The caller keeps the action.
+  // value, and for an empty code. "DelMySecu" and "QXO" (the favourites) and the product
+  // introduction are answered here; every other code comes from the cache or the page server.
+  // A page whose buffer type is 0 or 2 belongs to the page cache, any other to the caller. The
+  // caller keeps the action.
   CPage* GetPage(CAction* action);
   // Fetches "http://" + current server + "/K9/" + path; the caller owns the page. Null after
   // five failed attempts; a cancel gives the "USERCANCEL" page at once.

@@ -395,4 +395,21 @@ TEST(DistributorAddress, TheStoredFormGainsOneDB) {
   for (const auto& [value, url] : cases) EXPECT_EQ(DistributorUrlFor(U(value)), U(url)) << value;
 }
 
+// A new start asks the user's own distribution server again: the stored "_distributor" (with
+// or without its "/DB") gives the address the server list is fetched from.
+TEST(DistributorAddress, ANewStartKeepsTheUsersDistributionServer) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"127.0.4.8:8080/DB", "127.0.4.8:8080/DB"}, {"127.0.4.8:8080", "127.0.4.8:8080/DB"}, {"", ""}};
+  for (const auto& [stored, url] : cases) {
+    ClearAllStores();
+    g_distributorUrl = CUtf8String("stale");
+    SetVar(CUtf8String("_GetServersOK"), CUtf8String("false"));
+    SetVar(CUtf8String("_distributor"), CUtf8String(stored));
+    ApplyServerDefaults();
+    EXPECT_EQ(g_distributorUrl, CUtf8String(url)) << stored;
+  }
+  ClearAllStores();
+  g_distributorUrl = CUtf8String();
+}
+
 }  // namespace

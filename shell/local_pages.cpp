@@ -2,6 +2,7 @@
 // diagnostics pages.
 #include "shell/local_pages.h"
 
+#include <memory>
 #include <mutex>
 
 #include "core/deployment.h"
@@ -228,20 +229,21 @@ CPage* OwnDistributionServer(CPageManager& manager, CAction& action) {
   if (url.IsEmpty()) return RefusedServer(manager, kRefusedDistributor);
   g_distributorUrl = url;
   SetVar(CUtf8String("_distributor"), url);
-  CPage* page = nullptr;
+  std::unique_ptr<CPage> page;
   {
-    // The client is used here, on this thread: the worker must not share it meanwhile.
+    // The client is used here, on this thread, with its own time-outs: the worker must not
+    // share it meanwhile.
     WorkerPause pause;
     SetVar(CUtf8String("_GetServersOK"), CUtf8String("false"));
     for (const char* name : {"_Svr1", "_Svr2", "_NEWHOST", "_myserver"}) SetVar(CUtf8String(name), CUtf8String());
     SetCurrentServer(CUtf8String());
-    page = Notice(manager, CUtf8String("    新的分发服务器地址为:") + g_distributorUrl);
+    page.reset(Notice(manager, CUtf8String("    新的分发服务器地址为:") + g_distributorUrl));
     g_httpClient.Reset();
     if (!Var("_distributor").IsEmpty()) g_httpClient.FetchServerList();
   }
   page->code = "CFG_urlDBRoot";
   page->AddAction(CUtf8String("CFG_CFG"), CUtf8String("继续"));
-  return page;
+  return page.release();
 }
 
 CPage* RequestStatus(CPageManager& /*manager*/, CAction& /*action*/) {

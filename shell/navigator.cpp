@@ -97,10 +97,26 @@ void CQuillaMainDialog::ReleasePage(CPage* page) {
 }
 
 void CQuillaMainDialog::OnNavigate() {
+  // One navigation at a time. A WM_NAVIGATE that a modal loop of the running one takes (its
+  // wait strip, its form) waits until the running one has finished; one is then posted again
+  // unless the running one left its own in the queue.
+  if (m_bNavigating) {
+    m_bNavigateWaiting = TRUE;
+    return;
+  }
   if (m_pPendingAction == nullptr) return;
-  m_pPendingAction->ResolveEmptyParams();
-  std::unique_ptr<CAction> copy(m_pPendingAction->Clone());
-  Navigate(copy.get());
+  // Each pending action runs once: a second WM_NAVIGATE finds the next one or none.
+  std::unique_ptr<CAction> action(m_pPendingAction);
+  m_pPendingAction = nullptr;
+  action->ResolveEmptyParams();
+  m_bNavigating = TRUE;
+  Navigate(action.get());
+  m_bNavigating = FALSE;
+  if (m_bNavigateWaiting) {
+    m_bNavigateWaiting = FALSE;
+    MSG queued;
+    if (!::PeekMessage(&queued, m_hWnd, WM_NAVIGATE, WM_NAVIGATE, PM_NOREMOVE)) PostMessage(WM_NAVIGATE, 0, 0);
+  }
 }
 
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {

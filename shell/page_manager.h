@@ -49,6 +49,9 @@ class CPageManager {
   // "CFG_QXO_CONFIRM": moves "StockCodeSelect" to the position "QXONUM" (0 first) and shows the
   // refreshed list.
   CPage* MoveFavourite(CAction* action);
+  // The program is closing: a fetch under way gives up as if "取消" had been pressed, and no
+  // fetch makes another attempt from now on (each answers as a cancelled one).
+  void EndFetching();
 
   // The wait strip the attempts run in (tests drive it).
   CHttpWaitForm* GetWaitForm() const { return m_pWaitForm; }
@@ -62,6 +65,9 @@ class CPageManager {
   CPage* AnswerFromServer(CAction* action);
   // The favourites list as the server shows it for the current "_SA", answered as above.
   CPage* RefreshFavourites();
+  // The answer to a fetch the user gave up: the error page for "START", coded "USERCANCEL".
+  CPage* MakeCancelledPage();
 
   CHttpWaitForm* m_pWaitForm;
+  BOOL m_bEnding = FALSE;
 };

@@ -6,6 +6,7 @@
 #include "core/variable_store.h"
 #include "shell/local_pages.h"
 #include "shell/page_manager.h"
+#include "shell/quilla_app.h"
 #include "shell/settings_record.h"
 
 namespace localpages {
@@ -197,6 +198,9 @@ CPage* ResetQuestion(CPageManager& manager, CAction& /*action*/) {
 
 CPage* Reset(CPageManager& manager, CAction& /*action*/) {
   ClearAllStores();
+  // A stored key that could not be opened is kept only until the user replaces or resets it:
+  // after a reset the next save must not write it back.
+  theApp.m_strUnopenedKey = CUtf8String();
   CPage* page = Notice(manager, "系统已复位，您需要退出系统重新启动。");
   page->backType = 0;
   page->AddAction(CUtf8String("reset"), CUtf8String("确定"));

@@ -13,6 +13,7 @@
 
 #include "core/tilde_codec.h"
 #include "shell/local_pages.h"
+#include "shell/quilla_app.h"
 #include "shell/settings_record.h"
 #include "tests/shell/page_server_fixture.h"
 
@@ -168,6 +169,14 @@ TEST_F(LocalPagesTest, PageBuilders) {
     EXPECT_EQ(GetCurrentServer(), U(c.server.empty() ? std::string(kSvr1) : c.server));
     EXPECT_EQ(FindCachedPage(U("NEWS?X=1")) == nullptr, c.cacheEmptied);
   }
+}
+
+TEST_F(LocalPagesTest, TheResetForgetsAStoredKeyThatCouldNotBeOpened) {
+  theApp.m_strUnopenedKey = U("QDP1:unopened");
+  CPage* page = Build("CFG_ClearSysVar");
+  DeleteUnlessCached(page);
+  EXPECT_TRUE(theApp.m_strUnopenedKey.IsEmpty());
+  EXPECT_TRUE(BuildSettingsRecords([](const CUtf8String& key) { return key; }, theApp.m_strUnopenedKey).info.Find(U("QDP1")) < 0);
 }
 
 TEST_F(LocalPagesTest, TheListSelectionChoosesTheRefreshIntervalAndThePageServer) {

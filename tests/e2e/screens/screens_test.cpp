@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ std::string ToPage(Point p) { return DeviceTest::Tap(p) + DeviceTest::WaitForPag
 std::string ToForm(Point p, const std::string& windowClass) {
   return DeviceTest::Tap(p) + "wait-window " + windowClass + " 20000\n" + Idle();
 }
+// A tap that leads to a page built on the phone (or fetched) by then.
+std::string Settle(Point p) { return DeviceTest::Tap(p) + "sleep 500\n" + Idle(); }
 
 // Home icons: 0 自选股, 1 行情, 2 资讯, 3 在线交易, 4 我的空间, 5 基金, 6 模拟炒股, 7 经纪人, 8 系统.
 std::string Quotes(const Screen& s) { return ToPage(DeviceTest::HomeIcon(1, s)); }
@@ -42,6 +45,22 @@ Point IndicatorPane(const Screen& s) {
   const Bars b = DeviceTest::SkinBars(s);
   return Point{s.width / 2, s.height - b.bottomHeight - 2 * DeviceTest::ButtonBarHeight(s) - 6};
 }
+// 资讯 → its row: 0 市场快讯 (an article), 1 行情走势图 (a picture).
+std::string Info(const Screen& s, int row, const std::string& windowClass) {
+  return ToPage(DeviceTest::HomeIcon(2, s)) + ToForm(DeviceTest::ListRow(row, s), windowClass);
+}
+// 系统 (built on the phone): the system menu; its row 1 is 系统设置, the settings menu.
+std::string SystemMenu(const Screen& s) { return Settle(DeviceTest::HomeIcon(8, s)); }
+std::string SettingsMenu(const Screen& s) { return SystemMenu(s) + Settle(DeviceTest::ListRow(1, s)); }
+Point HomeButton(const Screen& s) {
+  const Bars b = DeviceTest::SkinBars(s);
+  return Point{b.homeWidth / 2, s.height - b.bottomHeight / 2};
+}
+// 自选股 → 600000 浦发银行, a quote page whose first button is 加自选.
+std::string FavouriteQuote(const Screen& s) {
+  return ToPage(DeviceTest::HomeIcon(0, s)) + Settle(DeviceTest::ListRow(1, s));
+}
+std::string FavouriteAdded(const Screen& s) { return FavouriteQuote(s) + Settle(DeviceTest::BarButton(0, s)); }
 
 // One kind of screen: how to reach it, the window that shows it and the page it comes from.
 struct Kind {
@@ -52,6 +71,7 @@ struct Kind {
   bool vga = false;           // photographed at 480x640 too
   const char* slowPage = "";  // a page the first server sends slowly, so that the wait strip shows
   bool qvga = true;           // photographed at 240x320 (the K-line chart is, by its indicators)
+  int barButton = -1;         // at the road's end, a tap on this action button (its place from a first run)
 };
 
 const std::vector<Kind>& Kinds() {
@@ -72,6 +92,18 @@ const std::vector<Kind>& Kinds() {
       {"kline", "CHCustomForm", "kline", KLineChart, true, "", false},
       {"quick-entry", "CHotKDlg", "",
        [](const Screen& s) { return ToForm(DeviceTest::KeyboardButton(s), "CHotKDlg"); }},
+      {"article", "CDlgInfoDetail", "NewsDetail", [](const Screen& s) { return Info(s, 0, "CDlgInfoDetail"); }},
+      {"picture", "CImageForm", "MarketPicture", [](const Screen& s) { return Info(s, 1, "CImageForm"); }},
+      {"system-menu", "CCustomForm", "", SystemMenu},
+      {"settings-menu", "CCustomForm", "", SettingsMenu},
+      {"server-choice", "CCustomForm", "", [](const Screen& s) { return SettingsMenu(s) + Settle(DeviceTest::ListRow(2, s)); }},
+      {"refresh-choice", "CCustomForm", "", [](const Screen& s) { return SettingsMenu(s) + Settle(DeviceTest::ListRow(3, s)); }},
+      {"network-help", "CCustomForm", "",
+       [](const Screen& s) { return SystemMenu(s) + Settle(DeviceTest::ListRow(3, s)) + Settle(DeviceTest::ListRow(1, s)); }},
+      {"favourite-added", "CCustomForm", "StockInfo", FavouriteAdded},
+      // Added first, then the quote page once more and its third button, 排序: where it goes.
+      {"favourite-sort", "CCustomForm", "StockInfo",
+       [](const Screen& s) { return FavouriteAdded(s) + Settle(HomeButton(s)) + FavouriteQuote(s); }, false, "", true, 2},
       // The demo serves no quote page behind its index panels: a tap on one ends, after the
       // attempts on both servers, in the network-error page.
       {"error-page", "CCustomForm", "h_quote",
@@ -122,7 +154,14 @@ TEST_P(ScreenKinds, IsReachedAndPhotographed) {
   const Screen& s = GetParam().screen;
   if (*kind.slowPage) SetFault(kServer1, kind.slowPage, "slow 150 64");
   const fs::path shot = ScreenFile(std::string(kind.name) + "-" + s.Name());
-  const HostRun run = Run(UpToTheHomeScreen() + kind.road(s) + "windows\nshot " + shot.string() + "\nquit\n", s);
+  std::string road = UpToTheHomeScreen() + kind.road(s);
+  if (kind.barButton >= 0) {
+    const HostRun first = Run(road + "windows\nquit\n", s);
+    const std::optional<Rect> button = ControlRect(first.lines, 5000 + kind.barButton);
+    ASSERT_TRUE(button.has_value()) << first.Log();
+    road += Settle(button->Centre());
+  }
+  const HostRun run = Run(road + "windows\nshot " + shot.string() + "\nquit\n", s);
   EXPECT_EQ(run.status, 0) << run.Log();
   EXPECT_TRUE(Visible(run.lines, kind.windowClass)) << run.Log();
   if (*kind.pageCode) {

@@ -88,7 +88,7 @@ struct FundLayout {
   bool RightHalf(int x) const { return x > plotLeft + plotWidth / 2; }
 };
 
-// The layout in the client rectangle; labelTextWidth is the measured width of the top level's
+// The layout in the client rectangle; labelTextWidth is the measured width of the widest level
 // label (at least 30 pixels are kept for the labels).
 FundLayout LayoutFundChart(const RECT& client, const FundMetrics& metrics, int labelTextWidth);
 

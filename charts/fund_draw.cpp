@@ -29,14 +29,20 @@ CRect MeasureAt(CDC* dc, const CString& text, int x, int y) {
 }  // namespace
 
 void CJJCustomForm::LayoutChart(CDC* dc, const RECT& client) {
-  CRect label(0, 0, 0, 0);
-  dc->DrawText(FundLevelLabel(m_model.Top(), PageType()), &label, DT_CALCRECT | DT_SINGLELINE);
+  // Room for the widest label: a negative level below a positive top one ("-12.15%" under
+  // "2.77%") is wider than the top label and would lose its sign at the screen's edge.
+  int labelWidth = 0;
+  for (std::int64_t level : m_model.level) {
+    CRect label(0, 0, 0, 0);
+    dc->DrawText(FundLevelLabel(level, PageType()), &label, DT_CALCRECT | DT_SINGLELINE);
+    if (label.Width() > labelWidth) labelWidth = label.Width();
+  }
   FundMetrics metrics;
   metrics.unit = Unit();
   metrics.lineHeight = LineHeight();
   metrics.titleHeight = m_titleBarHeight;
   metrics.barHeight = m_bottomBarHeight;
-  m_layout = LayoutFundChart(client, metrics, label.Width());
+  m_layout = LayoutFundChart(client, metrics, labelWidth);
 }
 
 void CJJCustomForm::DrawFundChart() {
@@ -141,7 +147,7 @@ void CJJCustomForm::DrawAxisLabels(CDC* dc) {
   const FundLayout& l = m_layout;
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(fundcolors::kLabel);
-  // The labels' room is as wide as the top label's text but starts 2 pixels in: a label is
+  // The labels' room is as wide as the widest label's text but starts 2 pixels in: a label is
   // not clipped to its box, so that its first digit is not cut.
   for (int j = 0; j < kFundRows; ++j) {
     CRect box(2, 0, l.plotLeft, FundLabelBottom(l, Unit(), j));

@@ -139,14 +139,37 @@ TEST_F(FundFormTest, BothPageTypesAtBothSizes) {
   }
 }
 
-TEST_F(FundFormTest, TheLabelsAreWideEnoughForTheirText) {
-  // Values in the millions: the top label is wider than the 30 pixels kept at least.
-  std::string text = "1,Big|";
-  text += "a,1000000,2000000|b,3000000,4000000|";
-  Open(FundPage(kFundValuePage, text));
-  EXPECT_GT(L().labelWidth, 30);
-  // Every label ends left of the plot.
-  EXPECT_GT(Count(CRect(0, L().plotTop - 20, L().plotLeft, L().PlotBottom() + 20), RGB(0, 0, 0)), 20);
+TEST_F(FundFormTest, TheLabelsHaveRoomForTheWidestOfThem) {
+  struct Case {
+    const char* name;
+    int pageType;
+    std::string data;
+  } cases[] = {
+      // Values in the millions: wider than the 30 pixels kept at least.
+      {"millions", kFundValuePage, "1,Big|a,1000000,2000000|b,3000000,4000000|"},
+      // Negative levels below a positive top one: "-13.62%" is wider than "2.77%".
+      {"negative below", kFundReturnPage, "1,F,2,I|a,2700,-12000|b,-300,1500|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+    Open(FundPage(c.pageType, c.data));
+    CDC* dc = form_->GetDC();
+    ASSERT_NE(dc, nullptr);
+    int widest = 0;
+    for (long long level : form_->m_model.level) {
+      CRect r(0, 0, 0, 0);
+      dc->DrawText(FundLevelLabel(level, c.pageType), &r, DT_CALCRECT | DT_SINGLELINE);
+      widest = r.Width() > widest ? r.Width() : widest;
+    }
+    form_->ReleaseDC(dc);
+    EXPECT_GT(widest, 30);
+    EXPECT_EQ(L().labelWidth, widest);
+    // Every label ends at the plot and begins on the screen: ink in the label column, none
+    // cut at its left edge.
+    EXPECT_GT(Count(CRect(0, L().plotTop - 20, L().plotLeft, L().PlotBottom() + 20), RGB(0, 0, 0)), 20);
+    formstest::Shot(std::string("fund_labels_") + (c.pageType == kFundReturnPage ? "15" : "14") + "_240x320");
+  }
 }
 
 TEST_F(FundFormTest, ATapPlacesTheCursorOnItsPointWithItsValues) {
@@ -174,9 +197,15 @@ TEST_F(FundFormTest, ATapPlacesTheCursorOnItsPointWithItsValues) {
       EXPECT_GT(Count(CRect(x - 3, y - 3, x - 1, y + 3), fundcolors::kCursor) +
                     Count(CRect(x + 1, y - 3, x + 3, y + 3), fundcolors::kCursor),
                 0);
-      // The value text beside the line, on the side away from the plot's edge.
+      // The value text beside the line, on the side away from the plot's edge: more of the
+      // series' colour there than its line alone gives.
       const CRect side = c.rightHalf ? CRect(x - 100, y - 40, x - 2, y + 1) : CRect(x + 2, y - 40, x + 100, y + 1);
-      EXPECT_GT(Count(side, series == m.series1 ? fundcolors::kSeries1 : fundcolors::kSeries2), 5);
+      const COLORREF colour = series == m.series1 ? fundcolors::kSeries1 : fundcolors::kSeries2;
+      const int withText = Count(side, colour);
+      Tap(2, 2 + L().chartTop);  // off
+      const int lineOnly = Count(side, colour);
+      Tap(tapX, L().plotTop + L().plotHeight / 2);  // on again
+      EXPECT_GT(withText, lineOnly + 5);
     }
     // The date box under the plot on the same side, lavender with violet text.
     const int boxTop = L().PlotBottom();

@@ -1,26 +1,13 @@
 // The fund chart's data text, scale, layout arithmetic and cursor rules.
 #include "charts/fund_data.h"
 
-#include <limits>
-
+#include "charts/chart_math.h"
 #include "core/tilde_codec.h"
 
 namespace {
 
-// A position computed in floating point, back into an int: truncated toward zero, saturating
-// at the ends of the range, NaN as 0.
-int TruncToInt(double v) {
-  if (v != v) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
-int ClampToInt(std::int64_t v) {
-  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
+using charts::ClampToInt;
+using charts::SaturateToInt;
 
 // The text from pos up to the next separator, when that separator exists and is not the first
 // byte; pos then moves past the separator. Otherwise the field is left out and pos stays.
@@ -138,13 +125,13 @@ float FundStep(const FundLayout& layout, int count) {
 
 int FundPointX(const FundLayout& layout, int count, int k) {
   const double product = static_cast<double>(k) * static_cast<double>(FundStep(layout, count));
-  return ClampToInt(static_cast<std::int64_t>(layout.plotLeft) + TruncToInt(product));
+  return ClampToInt(static_cast<std::int64_t>(layout.plotLeft) + SaturateToInt(product));
 }
 
 int FundIndexAt(const FundLayout& layout, int count, int x) {
   const float step = FundStep(layout, count);
   if (count <= 0 || !(step > 0.0f)) return 0;
-  const int c = TruncToInt(static_cast<double>(x - layout.plotLeft) / static_cast<double>(step));
+  const int c = SaturateToInt(static_cast<double>(x - layout.plotLeft) / static_cast<double>(step));
   if (c < 0) return 0;
   if (c > count - 1) return count - 1;
   return c;
@@ -160,13 +147,13 @@ int FundValueY(const FundLayout& layout, const FundModel& model, std::int64_t va
 int FundGridY(const FundLayout& layout, int i) { return layout.plotTop + i * (layout.plotHeight / (kFundRows - 1)); }
 
 int FundGridX(const FundLayout& layout, int i) {
-  const int step = TruncToInt(static_cast<float>(layout.plotWidth) / static_cast<float>(kFundColumns - 1));
+  const int step = SaturateToInt(static_cast<float>(layout.plotWidth) / static_cast<float>(kFundColumns - 1));
   return layout.plotLeft + i * step;
 }
 
 int FundLabelBottom(const FundLayout& layout, int unit, int j) {
   const float step = static_cast<float>(layout.plotHeight) / static_cast<float>(kFundRows - 1);
-  return TruncToInt(static_cast<double>(j) * static_cast<double>(step) + layout.plotTop + unit);
+  return SaturateToInt(static_cast<double>(j) * static_cast<double>(step) + layout.plotTop + unit);
 }
 
 // ---- Cursor -------------------------------------------------------------------------------

@@ -3,8 +3,7 @@
 // window.
 #include "charts/fund_form.h"
 
-#include <limits>
-
+#include "charts/chart_math.h"
 #include "forms/canvas.h"
 
 namespace {
@@ -13,10 +12,7 @@ namespace {
 CString ValueText(std::int64_t value) {
   CUtf8String text;
   // The values were read as 32-bit integers.
-  const int v = value > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
-                : value < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
-                                                          : static_cast<int>(value);
-  return text.FormatFixed(v, 3, 0);
+  return text.FormatFixed(charts::ClampToInt(value), 3, 0);
 }
 
 // The single-line box of the text with its top-left corner at (x, y).

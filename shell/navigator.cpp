@@ -8,13 +8,14 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: fund charts open in the fund chart form; pages of the other types that are to have
-// forms of their own (K-line and intraday charts, tables, articles, images) are shown in the
-// generic page form until those forms exist; tables therefore are not checked against a column
-// count yet.
+// Forms: K-line pages open in the K-line chart form and fund charts in the fund chart form; pages
+// of the other types that are to have forms of their own (intraday charts, tables, articles,
+// images) are shown in the generic page form until those forms exist;
+// tables therefore are not checked against a column count yet.
 #include <memory>
 
 #include "charts/fund_form.h"
+#include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
 #include "core/page_cache.h"
@@ -105,12 +106,15 @@ void CQuillaMainDialog::OnNavigate() {
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
   *nextAction = nullptr;
   *nextPage = nullptr;
+  // Kinds without a form class of their own yet are shown in the generic page form.
   switch (form) {
+    case nav::PageForm::KLine:
+      RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
     case nav::PageForm::FundChart:
       RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);
       break;
     default:
-      // Every other kind is shown in the generic page form until its own form class exists.
       RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
       break;
   }

@@ -15,7 +15,6 @@
 
 namespace {
 
-using formtest::CustomFormTest;
 using formtest::U;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -42,22 +41,8 @@ CChartPage* FundPage(int pageType, const std::string& data) {
   return page;
 }
 
-class FundFormTest : public CustomFormTest {
+class FundFormTest : public formtest::FormWindowT<CJJCustomForm, 105> {
  protected:
-  void TearDown() override {
-    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
-    form_.reset();
-    page_.reset();
-    CustomFormTest::TearDown();
-  }
-  void Open(CPage* page) {
-    page_.reset(page);
-    form_ = std::make_unique<CJJCustomForm>();
-    form_->m_pPage = page;
-    form_->m_pPageManager = &manager_;
-    ASSERT_TRUE(form_->Create(105));
-    formstest::Pump();
-  }
   void Tap(int x, int y) {
     form_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     form_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
@@ -74,10 +59,6 @@ class FundFormTest : public CustomFormTest {
     return formstest::CountPixels(CRect(x, L().plotTop, x + 1, L().PlotBottom()), fundcolors::kCursor);
   }
   int Count(const RECT& r, COLORREF c) const { return formstest::CountPixels(r, c); }
-
-  CPageManager manager_;
-  std::unique_ptr<CJJCustomForm> form_;
-  std::unique_ptr<CPage> page_;
 };
 
 TEST_F(FundFormTest, BothPageTypesAtBothSizes) {
@@ -88,7 +69,7 @@ TEST_F(FundFormTest, BothPageTypesAtBothSizes) {
     for (int type : {kFundValuePage, kFundReturnPage}) {
       const std::string name = "fund_" + std::to_string(type) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
       SCOPED_TRACE(name);
-      if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+      if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();  // before the screen changes
       Screen(s.width, s.height);
       Open(FundPage(type, FundText(type, 120)));
       const FundLayout& l = L();
@@ -152,7 +133,6 @@ TEST_F(FundFormTest, TheLabelsHaveRoomForTheWidestOfThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
     Open(FundPage(c.pageType, c.data));
     CDC* dc = form_->GetDC();
     ASSERT_NE(dc, nullptr);
@@ -270,7 +250,6 @@ TEST_F(FundFormTest, ChartsWithoutPointsWithOnePointAndFlat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
     Open(FundPage(kFundValuePage, c.data));
     const CRect box(L().left, L().chartTop, L().chartWidth, L().chartTop + L().chartHeight);
     if (!c.frame) {

@@ -132,9 +132,10 @@ class CustomFormTest : public formstest::FormsTest {
   }
 };
 
-// A page shown in a modeless form (the run step is not used): the form, its page and the page
-// manager it was given.
-class FormWindowTest : public CustomFormTest {
+// A page shown in a modeless form of the class on its template (the run step is not used): the
+// form, its page and the page manager it was given.
+template <class Form, UINT TemplateId>
+class FormWindowT : public CustomFormTest {
  protected:
   void TearDown() override {
     if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
@@ -145,10 +146,10 @@ class FormWindowTest : public CustomFormTest {
   void Open(CPage* page) {
     if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
     page_.reset(page);
-    form_ = std::make_unique<CCustomForm>();
+    form_ = std::make_unique<Form>();
     form_->m_pPage = page;
     form_->m_pPageManager = &manager_;
-    ASSERT_TRUE(form_->Create(IDD_CUSTOM_FORM));
+    ASSERT_TRUE(form_->Create(TemplateId));
     formstest::Pump();
   }
   CRect ClientRectOf(CWnd* wnd) const {
@@ -159,8 +160,9 @@ class FormWindowTest : public CustomFormTest {
   }
 
   CPageManager manager_;
-  std::unique_ptr<CCustomForm> form_;
+  std::unique_ptr<Form> form_;
   std::unique_ptr<CPage> page_;
 };
+class FormWindowTest : public FormWindowT<CCustomForm, IDD_CUSTOM_FORM> {};
 
 }  // namespace formtest

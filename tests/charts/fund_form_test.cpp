@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "core/command_ids.h"
 #include "custom_form_fixture.h"
 
 namespace {
@@ -41,15 +40,11 @@ CChartPage* FundPage(int pageType, const std::string& data) {
   return page;
 }
 
-class FundFormTest : public formtest::FormWindowT<CJJCustomForm, 105> {
+class FundFormTest : public formtest::PageFormWindowTest<CJJCustomForm, 105> {
  protected:
   void Tap(int x, int y) {
     form_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     form_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    formstest::Pump();
-  }
-  void Key(UINT key) {
-    form_->SendMessage(WM_KEYDOWN, key, 0);
     formstest::Pump();
   }
   const FundLayout& L() const { return form_->m_layout; }
@@ -305,11 +300,9 @@ TEST_F(FundFormTest, ATurnLaysTheChartOutForTheNewScreen) {
 
 TEST_F(FundFormTest, BarCommandsOfThisForm) {
   Open(FundPage(kFundValuePage, FundText(kFundValuePage, 3)));
-  std::unique_ptr<CAction> favourites(form_->MakeNavAction(ID_BOTTOMBAR_FAVOURITES));
-  EXPECT_STREQ(favourites->label.GetString(), "自选股");
-  EXPECT_NE(favourites->FindParam(U("_QXR")), nullptr);
-  std::unique_ptr<CAction> market(form_->MakeNavAction(ID_BOTTOMBAR_MARKET));
-  EXPECT_EQ(market->FindParam(U("_DefaultPage")), nullptr);
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_FAVOURITES), "自选股 _QXR T _SA");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_MARKET), "沪深A T TA TB PG");
+  EXPECT_EQ(NavAction(ID_BOTTOMBAR_TRADING), "在线交易 _logon _STATIONCODE _ACOUNT1 PWD KV");
 }
 
 TEST_F(FundFormTest, AnotherPageTypeDrawsNoChart) {

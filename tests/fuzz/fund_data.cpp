@@ -9,6 +9,7 @@
 
 #include "charts/fund_form.h"
 #include "core/page.h"
+#include "core/variable_store.h"
 #include "platform/afx.h"
 #include "platform/win/host.h"
 
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CChartPage page(CUtf8String("FUND"));
   static CJJCustomForm* form = [] {
     quilla::win::BindUiThread();
+    // The form sets "_ScrollText"; the program empties the store when it ends, and so does this.
+    std::atexit(ClearVariables);
     page.pageType = kFundValuePage;
     auto* f = new CJJCustomForm;
     f->m_pPage = &page;

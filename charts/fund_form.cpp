@@ -32,6 +32,8 @@ CJJCustomForm::CJJCustomForm(CWnd* parent) : CPageForm(IDD_FUND_FORM, parent) {
   m_options.quickEntryMode = 2;
   m_options.quickEntrySetsCode = false;
   m_options.quickEntryFillsCode = true;
+  m_options.barTitleHalfWidth = true;
+  m_options.barTitleUncut = true;
 }
 
 CJJCustomForm::~CJJCustomForm() = default;

@@ -8,10 +8,10 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form and fund charts in the fund chart form; pages
-// of the other types that are to have forms of their own (intraday charts, tables, articles,
-// images) are shown in the generic page form until those forms exist;
-// tables therefore are not checked against a column count yet.
+// Forms: K-line pages open in the K-line chart form, fund charts in the fund chart form,
+// articles and images in theirs; pages of the other types that are to have forms of their own
+// (intraday charts, tables) are shown in the generic page form until those forms exist; tables
+// therefore are not checked against a column count yet.
 #include <memory>
 
 #include "charts/fund_form.h"
@@ -20,7 +20,9 @@
 #include "core/history.h"
 #include "core/page_cache.h"
 #include "core/variable_store.h"
+#include "forms/article_form.h"
 #include "forms/custom_form.h"
+#include "forms/image_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
 #include "shell/main_dialog.h"
@@ -97,10 +99,26 @@ void CQuillaMainDialog::ReleasePage(CPage* page) {
 }
 
 void CQuillaMainDialog::OnNavigate() {
+  // One navigation at a time. A WM_NAVIGATE that a modal loop of the running one takes (its
+  // wait strip, its form) waits until the running one has finished; one is then posted again
+  // unless the running one left its own in the queue.
+  if (m_bNavigating) {
+    m_bNavigateWaiting = TRUE;
+    return;
+  }
   if (m_pPendingAction == nullptr) return;
-  m_pPendingAction->ResolveEmptyParams();
-  std::unique_ptr<CAction> copy(m_pPendingAction->Clone());
-  Navigate(copy.get());
+  // Each pending action runs once: a second WM_NAVIGATE finds the next one or none.
+  std::unique_ptr<CAction> action(m_pPendingAction);
+  m_pPendingAction = nullptr;
+  action->ResolveEmptyParams();
+  m_bNavigating = TRUE;
+  Navigate(action.get());
+  m_bNavigating = FALSE;
+  if (m_bNavigateWaiting) {
+    m_bNavigateWaiting = FALSE;
+    MSG queued;
+    if (!::PeekMessage(&queued, m_hWnd, WM_NAVIGATE, WM_NAVIGATE, PM_NOREMOVE)) PostMessage(WM_NAVIGATE, 0, 0);
+  }
 }
 
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
@@ -113,6 +131,12 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
       break;
     case nav::PageForm::FundChart:
       RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Article:
+      RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Image:
+      RunFormOnce<CImageForm>(page, &m_pageManager, nextAction, nextPage);
       break;
     default:
       RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);

@@ -305,6 +305,17 @@ TEST_F(FundFormTest, BarCommandsOfThisForm) {
   EXPECT_EQ(NavAction(ID_BOTTOMBAR_TRADING), "在线交易 _logon _STATIONCODE _ACOUNT1 PWD KV");
 }
 
+TEST_F(FundFormTest, TheTitleIsNotCutShort) {
+  // Cut, the title would end in "..." after its seventh character; whole, it runs on to the
+  // keyboard button in the middle of the bar.
+  CChartPage* page = FundPage(kFundValuePage, FundText(kFundValuePage, 3));
+  page->title = U("鸿远成长混合净值走势图表");
+  Open(page);
+  const CRect pastTheCut(96, 0, 102, form_->m_titleBarHeight);
+  EXPECT_GT(Count(pastTheCut, kWhite), 5);
+  formstest::Shot("fund_title_240x320");
+}
+
 TEST_F(FundFormTest, AnotherPageTypeDrawsNoChart) {
   CChartPage* page = FundPage(4, FundText(kFundValuePage, 10));
   Open(page);

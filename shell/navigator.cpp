@@ -25,6 +25,7 @@
 #include "forms/image_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
+#include "shell/local_pages.h"
 #include "shell/main_dialog.h"
 #include "shell/quilla_app.h"
 
@@ -257,7 +258,7 @@ void CQuillaMainDialog::Navigate(CAction* action) {
     ReleasePage(m_pNextPage);
     m_pNextPage = nullptr;
     page = m_pageManager.GetConfigPage(action);
-    if (page != nullptr) page->url = url;
+    if (page != nullptr) page->url = localpages::LocalPageUrl(*action);
   } else if (m_pNextPage != nullptr) {
     page = m_pNextPage;
     m_pNextPage = nullptr;
@@ -313,10 +314,9 @@ void CQuillaMainDialog::TakeHandBack(CAction* next, CPage* fetched) {
   }
 }
 
-// Favourites deletion ("DelMySecu") is asked of the server like any other code until the page
-// manager deletes favourites itself.
 CPage* CQuillaMainDialog::GetResponse(CAction* action) {
   if (action == nullptr) return nullptr;
+  if (action->code == CUtf8String("DelMySecu")) return m_pageManager.DeleteFavourite(action);
   const CUtf8String url = action->BuildUrl();
   CPage* page = FindCachedPage(url);
   if (page == nullptr && !url.IsEmpty()) page = m_pageManager.FetchPage(url);

@@ -8,12 +8,13 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form, articles and images in theirs; pages of the
-// other types that are to have forms of their own (intraday charts, tables, fund charts) are
-// shown in the generic page form until those forms exist; tables therefore are not checked
-// against a column count yet.
+// Forms: K-line pages open in the K-line chart form, fund charts in the fund chart form,
+// articles and images in theirs; pages of the other types that are to have forms of their own
+// (intraday charts, tables) are shown in the generic page form until those forms exist; tables
+// therefore are not checked against a column count yet.
 #include <memory>
 
+#include "charts/fund_form.h"
 #include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
@@ -128,6 +129,9 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
   switch (form) {
     case nav::PageForm::KLine:
       RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::FundChart:
+      RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);
       break;
     case nav::PageForm::Article:
       RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);

@@ -92,6 +92,11 @@ const std::vector<Kind>& Kinds() {
       {"kline", "CHCustomForm", "kline", KLineChart, true, "", false},
       {"quick-entry", "CHotKDlg", "",
        [](const Screen& s) { return ToForm(DeviceTest::KeyboardButton(s), "CHotKDlg"); }},
+      // 基金 → a fund's net values (row 0) and its return against an index (row 1).
+      {"fund-values", "CJJCustomForm", "FundValue",
+       [](const Screen& s) { return ToPage(DeviceTest::HomeIcon(5, s)) + ToForm(DeviceTest::ListRow(0, s), "CJJCustomForm"); }},
+      {"fund-return", "CJJCustomForm", "FundReturn",
+       [](const Screen& s) { return ToPage(DeviceTest::HomeIcon(5, s)) + ToForm(DeviceTest::ListRow(1, s), "CJJCustomForm"); }},
       {"article", "CDlgInfoDetail", "NewsDetail", [](const Screen& s) { return Info(s, 0, "CDlgInfoDetail"); }},
       {"picture", "CImageForm", "MarketPicture", [](const Screen& s) { return Info(s, 1, "CImageForm"); }},
       {"system-menu", "CCustomForm", "", SystemMenu},

@@ -184,11 +184,16 @@ void CPageForm::OnNavCommand(UINT id) {
     quick.DoModal();
     m_pPendingAction = quick.m_pResult;  // taken over
     quick.m_pResult = nullptr;
-    if (m_pPendingAction == nullptr) return;
+    if (m_pPendingAction == nullptr) {
+      AfterQuickEntry(FALSE);
+      return;
+    }
     if (m_options.quickEntryFillsCode) {
       CNameValue* code = m_pPendingAction->FindParam("SecuCode");
       if (code != nullptr && code->value.IsEmpty()) m_pPendingAction->SetParam("SecuCode", SecurityCode());
     }
+    AfterQuickEntry(RunPendingAction());
+    return;
   } else {
     m_pPendingAction = MakeNavAction(id);
     if (m_pPendingAction == nullptr) return;
@@ -353,7 +358,7 @@ void CPageForm::DrawBars(CDC* dc) {
   const CString title = formrules::TitleText(m_pPage != nullptr ? m_pPage->title : CUtf8String(), GetTitleCharCount());
   memory.SetTextColor(RGB(255, 255, 255));
   memory.SetBkMode(TRANSPARENT);
-  CRect titleRect(0, 0, 300, m_titleBarHeight);
+  CRect titleRect(0, 0, m_options.halfWidthTitle ? width / 2 : 300, m_titleBarHeight);
   memory.DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 
   m_showBack = g_history.GetCount() >= 1 ? TRUE : FALSE;

@@ -60,6 +60,8 @@ struct FormOptions {
   bool quickEntryFillsCode = false;
   // The "USERCANCEL" rule of the run step (a cancelled wait strip keeps the form open).
   bool userCancelKeepsForm = true;
+  // The bar title's rectangle: half the window's width instead of 300 pixels.
+  bool halfWidthTitle = false;
 };
 
 class CPageForm : public CDialog {
@@ -116,6 +118,9 @@ class CPageForm : public CDialog {
  protected:
   // Hooks of the form classes.
   virtual void BeforeQuickEntry() {}
+  // After the quick-entry dialog and the run step of its action, if any: formEnds tells whether
+  // the form is closing.
+  virtual void AfterQuickEntry(BOOL /*formEnds*/) {}
   // The form's security code for the quick entry's "SecuCode" filling.
   virtual CUtf8String SecurityCode() const { return CUtf8String(); }
   // A page action index the button routine does not take (e.g. ids of the form's own

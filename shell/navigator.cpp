@@ -8,9 +8,10 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: pages of the types that have forms of their own (K-line and intraday charts, tables,
-// articles, fund charts, images) are shown in the generic page form until those forms exist;
-// tables therefore are not checked against a column count yet.
+// Forms: pages of the types that have forms of their own (K-line and intraday charts, articles,
+// fund charts, images) are shown in the generic page form until those forms exist. A table page
+// is read and its rows checked against its column count before its form is shown; a table that
+// fails gives the network-error page for the request that brought it.
 #include <memory>
 
 #include "core/globals.h"
@@ -18,6 +19,7 @@
 #include "core/page_cache.h"
 #include "core/variable_store.h"
 #include "forms/custom_form.h"
+#include "forms/table_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
 #include "shell/main_dialog.h"
@@ -34,6 +36,15 @@ BOOL IsHeldByCache(const CPage* page) {
   return FALSE;
 }
 
+// One modal run of a form made for the page: a copy of its next action and the page it fetched
+// for it out.
+void RunPreparedForm(CPageForm* form, CAction** nextAction, CPage** nextPage) {
+  form->DoModal();
+  *nextAction = form->m_pPendingAction != nullptr ? form->m_pPendingAction->Clone() : nullptr;
+  *nextPage = form->m_pNextPage;
+  form->m_pNextPage = nullptr;  // taken over
+}
+
 // One modal run of a form of class Form on the heap: the page and the page manager in, a copy
 // of its next action and the page it fetched for it out.
 template <class Form>
@@ -41,10 +52,31 @@ void RunFormOnce(CPage* page, CPageManager* manager, CAction** nextAction, CPage
   std::unique_ptr<Form> form(new Form());
   form->m_pPage = page;
   form->m_pPageManager = manager;
-  form->DoModal();
-  *nextAction = form->m_pPendingAction != nullptr ? form->m_pPendingAction->Clone() : nullptr;
-  *nextPage = form->m_pNextPage;
-  form->m_pNextPage = nullptr;  // taken over
+  RunPreparedForm(form.get(), nextAction, nextPage);
+}
+
+// A table page: shown when its data text reads and every row has the column count; otherwise
+// the network-error page for the page's request is shown in its place. The failed page leaves
+// the page cache, so that "重试" asks the server again.
+void RunTableForm(CPage* page, CPageManager* manager, CAction** nextAction, CPage** nextPage) {
+  std::unique_ptr<CTableForm> form(new CTableForm());
+  form->m_pPage = page;
+  form->m_pPageManager = manager;
+  const auto* table = dynamic_cast<CDataPage*>(page);
+  if (table != nullptr && form->ParseTableData(table->data) && form->RowsHaveColumnCount()) {
+    RunPreparedForm(form.get(), nextAction, nextPage);
+    return;
+  }
+  form.reset();
+  for (int i = 0; i < g_pageCache.GetCount(); ++i) {
+    if (g_pageCache.GetAt(i) == page) {
+      g_pageCache.RemoveAt(i);
+      break;
+    }
+  }
+  CAction failed(page->url);
+  std::unique_ptr<CPage> error(manager->MakeErrorPage(&failed));
+  RunFormOnce<CCustomForm>(error.get(), manager, nextAction, nextPage);
 }
 
 }  // namespace
@@ -103,9 +135,15 @@ void CQuillaMainDialog::OnNavigate() {
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
   *nextAction = nullptr;
   *nextPage = nullptr;
-  // Every kind is shown in the generic page form until its own form class exists.
-  (void)form;
-  RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
+  switch (form) {
+    case nav::PageForm::Table:
+      RunTableForm(page, &m_pageManager, nextAction, nextPage);
+      break;
+    default:
+      // Every other kind is shown in the generic page form until its own form class exists.
+      RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+  }
 }
 
 CAction* CQuillaMainDialog::RunQuickEntry() {

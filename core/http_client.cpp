@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/deployment.h"
 #include "core/globals.h"
 #include "core/variable_store.h"
 
@@ -37,6 +38,19 @@ CUtf8String Between(const CUtf8String& text, const char* open, const char* close
   if (end < 0) return CUtf8String();
   return text.Substring(from, end);
 }
+
+// A header value goes out only without CR, LF and NUL: any of them would end the line early and
+// let the rest stand as header lines of its own (a second "X-Online-Host" among them).
+bool IsHeaderValue(const CString& value) {
+  for (int i = 0; i < value.GetLength(); ++i) {
+    const char16_t c = value.GetAt(i);
+    if (c == u'\r' || c == u'\n' || c == 0) return false;
+  }
+  return true;
+}
+
+// A page server's name from the server list: host:port, or empty (a missing pair of tags).
+bool IsListedServer(const CUtf8String& server) { return server.IsEmpty() || IsAddressForm(server, nullptr); }
 
 bool PlainPort(INTERNET_PORT port, bool post) {
   switch (port) {
@@ -269,11 +283,13 @@ BOOL CHttpClient::Send(bool post) {
   if (!PlainPort(parts.nPort, post)) flags |= INTERNET_FLAG_SECURE;
   else if (!post) flags |= INTERNET_FLAG_RELOAD;
 
-  CString headers = CString(u"X-Online-Host: ") + onlineHost + u"\r\n";
-  headers += CString(u"CVER: ") + GetVar("CVER").ToWide() + u"\r\n";
+  const CString host(onlineHost);
+  const CString version = GetVar("CVER").ToWide();
+  const CString imei = GetVar("IMEI").ToWide();
+  CString headers = CString(u"X-Online-Host: ") + host + u"\r\n";
+  headers += CString(u"CVER: ") + version + u"\r\n";
   if (post) headers += u"Content-Type: application/x-www-form-urlencoded\r\nUser-Agent: ZOZAVUZAD/1.0\r\n";
-  const CUtf8String imei = GetVar("IMEI");
-  if (!imei.IsEmpty()) headers += CString(u"IMEI: ") + imei.ToWide() + u"\r\n";
+  if (!imei.IsEmpty()) headers += CString(u"IMEI: ") + imei + u"\r\n";
 
   CString agent = GetVar("USERAGENT").ToWide();
   if (agent.IsEmpty()) {
@@ -283,6 +299,13 @@ BOOL CHttpClient::Send(bool post) {
 
   SetStatusText(u"正在连接服务器");
   const char16_t* sendFailure = post ? u"POST1-%d" : u"1-%d";
+  // The variable store refuses such values where they enter; a request that would still carry
+  // one is not sent.
+  if (!IsHeaderValue(host) || !IsHeaderValue(version) || !IsHeaderValue(imei) || !IsHeaderValue(agent)) {
+    lastError = static_cast<int>(ERROR_INVALID_PARAMETER);
+    SetErrorText(sendFailure, lastError);
+    return FALSE;
+  }
   auto openFailed = [&]() {
     const DWORD error = GetLastError();
     CloseHandles();
@@ -360,6 +383,11 @@ BOOL CHttpClient::Send(bool post) {
 }
 
 CString CHttpClient::QuestionDistributor(const CUtf8String& address, CUtf8String* answer) {
+  // A distribution server is asked only at host:port/DB.
+  if (!IsAddressForm(address, "/DB")) {
+    *answer = CUtf8String();
+    return CString();
+  }
   const CString question = CString(u"http://") + address.ToWide();
   const char* reply = Request(question, FALSE, nullptr, 0);
   *answer = CUtf8String(reply);
@@ -380,6 +408,9 @@ void CHttpClient::FetchServerList() {
   if (answer.IsEmpty() || result != CString(u"0")) return;
   const CUtf8String server1 = Between(answer, "<server1>", "</server1>");
   const CUtf8String server2 = Between(answer, "<server2>", "</server2>");
+  // A list that names a server out of the host:port form is refused as a whole: nothing
+  // changes, and the next request asks again.
+  if (!IsListedServer(server1) || !IsListedServer(server2)) return;
   SetVar("_Svr1", server1);
   SetCurrentServer(server1);
   SetVar("_Svr2", server2);

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CTableModel model;
   CTableLayout layout;
   for (size_t i = 0; i < texts.size() && i < 8; ++i) {
-    const CUtf8String text(CStringA(texts[i]));
+    const CUtf8String text{CStringA(texts[i])};
     // The first text is the page's, the others refresh replies.
     const CUtf8String body = i == 0 ? text : tablemodel::RefreshReplyData(text);
     if (model.Parse(body, pageType) && i > 0) model.DropRowsWithoutColumnCount();

@@ -415,10 +415,10 @@ BOOL CTableForm::PreTranslateMessage(MSG* msg) {
           OpenRow(m_layout.selected);
           return TRUE;
         case VK_LEFT:
-          OnHScroll(SB_LINEUP, 0, m_pHScroll);
+          ScrollColumns(SB_LINEUP, 0);
           return TRUE;
         case VK_RIGHT:
-          OnHScroll(SB_LINEDOWN, 0, m_pHScroll);
+          ScrollColumns(SB_LINEDOWN, 0);
           return TRUE;
         case VK_UP:
         case VK_DOWN:
@@ -441,11 +441,14 @@ void CTableForm::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
   CPageForm::OnVScroll(code, pos, bar);
 }
 
+void CTableForm::ScrollColumns(UINT code, int pos) {
+  if (!m_layout.HScroll(code, pos)) return;
+  SyncHorizontalBar();
+  RedrawTable();
+}
+
 void CTableForm::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
-  if (m_layout.HScroll(code, static_cast<int>(pos))) {
-    SyncHorizontalBar();
-    RedrawTable();
-  }
+  ScrollColumns(code, static_cast<int>(pos));
   CPageForm::OnHScroll(code, pos, bar);
 }
 

@@ -114,6 +114,8 @@ class CTableForm : public CPageForm {
   void HideScrollBar(CScrollBar* bar);
   void SyncVerticalBar();
   void SyncHorizontalBar();
+  // Moves the columns by a scroll-bar code (the bar's messages and the Left and Right keys).
+  void ScrollColumns(UINT code, int pos);
   // The colours of a type-17 table from its header fields.
   void ReadHeaderColours();
   void DrawCells(CDC* dc, const CRect& table);

@@ -97,7 +97,7 @@ BOOL CTableLayout::HScroll(UINT code, int pos) {
 
 int CTableLayout::FitRows(int first) const {
   int n = 0;
-  int used = 0;
+  long long used = 0;
   for (int r = std::max(first, 0); r < rowCount; ++r) {
     used += rowHeights[r];
     if (used > areaHeight && n > 0) break;

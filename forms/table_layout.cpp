@@ -3,6 +3,32 @@
 
 #include <algorithm>
 
+namespace {
+
+// The position a scroll-bar code moves *position to within lo..hi: one step for the line and
+// page codes, the thumb's place when it lies in the range (beyond hi: hi, when clampThumb).
+// FALSE for a code that moves nothing.
+bool ScrollStep(UINT code, int thumb, int lo, int hi, bool clampThumb, int* position) {
+  switch (code) {
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+      if (*position < hi) ++*position;
+      return true;
+    case SB_LINEUP:
+    case SB_PAGEUP:
+      if (*position > lo) --*position;
+      return true;
+    case SB_THUMBPOSITION:
+      if (thumb >= lo && thumb <= hi) *position = thumb;
+      else if (clampThumb && thumb > hi) *position = hi;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 // ---- Columns ------------------------------------------------------------------------------
 
 void CTableLayout::SetValidColumns(const CString* order, int orderCount, int columnCount) {
@@ -71,22 +97,7 @@ void CTableLayout::UpdateShownColumns() {
 
 BOOL CTableLayout::HScroll(UINT code, int pos) {
   int next = hpos;
-  switch (code) {
-    case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-      if (hpos < hmax) ++next;
-      break;
-    case SB_LINEUP:
-    case SB_PAGEUP:
-      if (hpos > hmin) --next;
-      break;
-    case SB_THUMBPOSITION:
-      if (pos >= hmin && pos <= hmax) next = pos;
-      break;
-    default:
-      break;
-  }
-  if (next == hpos) return FALSE;
+  if (!ScrollStep(code, pos, hmin, hmax, false, &next) || next == hpos) return FALSE;
   hpos = next;
   CalcHorzRange(width_, margin_);
   UpdateShownColumns();
@@ -191,22 +202,7 @@ BOOL CTableLayout::KeyDown() {
 
 BOOL CTableLayout::VScroll(UINT code, int pos) {
   int next = vpos;
-  switch (code) {
-    case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-      if (vpos < vmax) ++next;
-      break;
-    case SB_LINEUP:
-    case SB_PAGEUP:
-      if (vpos > vmin) --next;
-      break;
-    case SB_THUMBPOSITION:
-      if (pos >= vmin && pos <= vmax) next = pos;
-      else if (pos > vmax) next = vmax;
-      break;
-    default:
-      return FALSE;
-  }
+  if (!ScrollStep(code, pos, vmin, vmax, true, &next)) return FALSE;
   if (next == vpos && code != SB_THUMBPOSITION) return FALSE;
   vpos = next;
   ResetView();

@@ -62,6 +62,9 @@ struct FormOptions {
   bool userCancelKeepsForm = true;
   // The bar title's rectangle: half the window's width instead of 300 pixels.
   bool halfWidthTitle = false;
+  // DrawBars: the whole title in a rectangle as wide as its text, instead of the title cut to
+  // GetTitleCharCount() characters in 300 pixels.
+  bool barTitleWhole = false;
 };
 
 class CPageForm : public CDialog {
@@ -121,6 +124,8 @@ class CPageForm : public CDialog {
   // After the quick-entry dialog and the run step of its action, if any: formEnds tells whether
   // the form is closing.
   virtual void AfterQuickEntry(BOOL /*formEnds*/) {}
+  // What a form draws over its bars before they reach the window (the memory DC of DrawBars).
+  virtual void DrawOverBars(CDC* /*memory*/) {}
   // The form's security code for the quick entry's "SecuCode" filling.
   virtual CUtf8String SecurityCode() const { return CUtf8String(); }
   // A page action index the button routine does not take (e.g. ids of the form's own

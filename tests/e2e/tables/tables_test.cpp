@@ -88,6 +88,9 @@ Table QuoteTableIn(const Picture& p, const Screen& s) {
 
 class Tables : public DeviceTest {
  protected:
+  // The demo's tables: the last two rows of the "行情" list.
+  static constexpr int kQuoteTableRow = 6;
+  static constexpr int kConfigurableTableRow = 7;
   // Home, icon 1 ("行情"), row `row` of its list: the table form is up.
   static std::string ToTheTable(int row, const Screen& s) {
     return UpToTheHomeScreen() + Tap(HomeIcon(1, s)) + WaitForPage() + Tap(ListRow(row, s)) +
@@ -101,7 +104,7 @@ TEST_F(Tables, TheQuoteTableAtBothSizesAndAfterATurn) {
     SCOPED_TRACE(s.Name());
     const fs::path upright = ScreenFile("quote-table-" + s.Name());
     const fs::path turned = ScreenFile("quote-table-" + s.Name() + "-turned");
-    const HostRun run = Run(ToTheTable(0, s) + "windows\n" + Shot(upright) + "rotate\nidle 10000\nwindows\n" +
+    const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + "windows\n" + Shot(upright) + "rotate\nidle 10000\nwindows\n" +
                                 Shot(turned) + "quit\n",
                             s);
     EXPECT_EQ(run.status, 0) << run.Log();
@@ -143,14 +146,14 @@ TEST_F(Tables, TheQuoteTableAtBothSizesAndAfterATurn) {
 TEST_F(Tables, KeysAndTheScrollBarMoveTheSelectionAndTheRows) {
   const Screen s = kQvga;
   // First the place of the vertical bar, then the script that uses it.
-  const HostRun listing = Run(ToTheTable(0, s) + "windows\nquit\n", s);
+  const HostRun listing = Run(ToTheTable(kQuoteTableRow, s) + "windows\nquit\n", s);
   ASSERT_EQ(listing.status, 0) << listing.Log();
   const std::optional<Rect> bar = ControlRect(listing.lines, 7002);
   ASSERT_TRUE(bar);
   const fs::path wrapped = ScreenFile("quote-table-up-wraps");
   const fs::path top = ScreenFile("quote-table-down-wraps");
   const fs::path scrolled = ScreenFile("quote-table-scroll-bar");
-  const HostRun run = Run(ToTheTable(0, s) + "key UP\nidle 10000\n" + Shot(wrapped) + "key DOWN\nidle 10000\n" + Shot(top) +
+  const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + "key UP\nidle 10000\n" + Shot(wrapped) + "key DOWN\nidle 10000\n" + Shot(top) +
                               Tap(bar->Centre().x, bar->bottom - 3) + "idle 10000\n" + Shot(scrolled) + "quit\n",
                           s);
   ASSERT_EQ(run.status, 0) << run.Log();
@@ -191,7 +194,7 @@ TEST_F(Tables, ARowOpensItsQuote) {
       const int header = s.Big() ? 26 : 14;  // one line of the table's font + 2
       const Point row2{s.width / 4, SkinBars(s).titleHeight + 2 + header + 2 * header + header / 2};
       const fs::path quote = ScreenFile(std::string("quote-opened-") + (c.enter ? "enter-" : "tap-") + s.Name());
-      const HostRun run = Run(ToTheTable(0, s) + Tap(row2.x, row2.y) + "idle 10000\n" +
+      const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + Tap(row2.x, row2.y) + "idle 10000\n" +
                                   (c.enter ? std::string("key RETURN\n") : Tap(row2.x, row2.y)) +
                                   "idle 10000\n" + WaitForPage() + Shot(quote) + "quit\n",
                               s);
@@ -228,7 +231,7 @@ TEST_F(Tables, ARefreshBringsTheNextPricesOntoTheScreen) {
     ASSERT_GE(flip, 0);
     const fs::path first = ScreenFile("quote-table-before-refresh-" + s.Name());
     const fs::path second = ScreenFile("quote-table-after-refresh-" + s.Name());
-    const HostRun run = Run(ToTheTable(0, s) + Shot(first) + "advance 14000\nidle 10000\n" +
+    const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + Shot(first) + "advance 14000\nidle 10000\n" +
                                 "advance 1000\nsleep 500\nidle 10000\n" + Shot(second) + "quit\n",
                             s);
     EXPECT_EQ(run.status, 0) << run.Log();
@@ -251,7 +254,7 @@ TEST_F(Tables, TheConfigurableTablesColoursFromItsHeader) {
   for (const Screen& s : kBothSizes) {
     SCOPED_TRACE(s.Name());
     const fs::path file = ScreenFile("configurable-table-" + s.Name());
-    const HostRun run = Run(ToTheTable(1, s) + Shot(file) + "quit\n", s);
+    const HostRun run = Run(ToTheTable(kConfigurableTableRow, s) + Shot(file) + "quit\n", s);
     EXPECT_EQ(run.status, 0) << run.Log();
     EXPECT_EQ(Count(run.lines, "modal-begin CTableForm"), 1);
     Picture p;

@@ -386,8 +386,12 @@ void CPageForm::ReleaseTicker() {
   g_ticker.SetParent(main != nullptr && main != this ? main : nullptr);
 }
 
-void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
-  Default();
+void CPageForm::HideShellBars() {
   if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
   ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+}
+
+void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
+  Default();
+  HideShellBars();
 }

@@ -141,6 +141,8 @@ class CPageForm : public CDialog {
   // Reads the bar metrics from the skin images.
   void MeasureBars();
 
+  // The shell's menu bar hidden, full screen (taskbar, input-panel button and start icon hidden).
+  void HideShellBars();
   void OnActivateShared(UINT state, CWnd* other, BOOL minimized);
 
   DECLARE_MESSAGE_MAP()

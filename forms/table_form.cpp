@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 constexpr COLORREF HEADER_BAND_COLOUR = RGB(100, 100, 100);  // the titles of a quote table
 constexpr COLORREF FRAME_COLOUR = RGB(255, 0, 0);
 const char* const DEFAULT_REFRESH_PATH = "QXR?T=0&TA=1";
@@ -69,11 +68,6 @@ int CTableForm::BarThickness() const { return IsBigScreen() ? ScrollRoom() : 14;
 BOOL CTableForm::ParseTableData(CUtf8String data) { return m_model.Parse(data, PageType()); }
 
 // ---- Initialisation and layout -------------------------------------------------------------
-
-void CTableForm::HideShellBars() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
 
 BOOL CTableForm::OnInitDialog() {
   CDialog::OnInitDialog();

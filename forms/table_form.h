@@ -106,7 +106,6 @@ class CTableForm : public CPageForm {
   // the horizontal bar's thickness when it is shown.
   int TableHeight(bool withHorizontalBar) const;
   void StartRefreshTimer();
-  void HideShellBars();
   // A new back buffer of the size, the table rectangle with it.
   void MakeBackBuffer(int width, int height);
   void ReleaseBackBuffer();

@@ -18,6 +18,8 @@
 
 namespace {
 
+using formstest::Key;
+using formstest::Tap;
 using formtest::CustomFormTest;
 using formtest::Steps;
 using formtest::U;
@@ -88,16 +90,6 @@ class TableFormTest : public CustomFormTest {
     const int first = l.FirstDrawnRow();
     for (int k = 0; k < drawnIndex; ++k) y += l.rowHeights[first + k];
     return CRect(2, y, 2 + form_->m_tableRect.Width() - 2 * form_->m_barUnit / 3, y + l.rowHeights[first + drawnIndex]);
-  }
-  void Key(UINT vk) {
-    quilla::win::InjectKey(vk, true);
-    quilla::win::InjectKey(vk, false);
-    formstest::Pump();
-  }
-  void Tap(int x, int y) {
-    quilla::win::InjectPenDown(x, y);
-    quilla::win::InjectPenUp(x, y);
-    formstest::Pump();
   }
   std::vector<CDownloadRequest*> Requests() const { return formstest::RequestsFor(form_->m_hWnd); }
 

@@ -47,7 +47,7 @@ END_MESSAGE_MAP()
 CTableForm::CTableForm(CWnd* parent) : CPageForm(IDD_TABLE_FORM, parent) {
   m_options.tradingLogonParam = false;
   m_options.marketDefaultPageParam = false;
-  m_options.halfWidthTitle = true;
+  m_options.barTitleHalfWidth = true;
 }
 
 CTableForm::~CTableForm() {

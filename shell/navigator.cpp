@@ -8,10 +8,10 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form; pages of the other types that are to have
-// forms of their own (intraday charts, articles, fund charts, images) are shown in the generic
-// page form until those forms exist. A table page is read and its rows checked against its
-// column count before its form is shown; a table that fails gives the network-error page for
+// Forms: K-line pages open in the K-line chart form, articles and images in theirs; pages of the
+// other types that are to have forms of their own (intraday charts, fund charts) are shown in the
+// generic page form until those forms exist. A table page is read and its rows checked against
+// its column count before its form is shown; a table that fails gives the network-error page for
 // the request that brought it.
 #include <memory>
 
@@ -20,7 +20,9 @@
 #include "core/history.h"
 #include "core/page_cache.h"
 #include "core/variable_store.h"
+#include "forms/article_form.h"
 #include "forms/custom_form.h"
+#include "forms/image_form.h"
 #include "forms/table_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
@@ -157,6 +159,12 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
   switch (form) {
     case nav::PageForm::KLine:
       RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Article:
+      RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Image:
+      RunFormOnce<CImageForm>(page, &m_pageManager, nextAction, nextPage);
       break;
     case nav::PageForm::Table:
       RunTableForm(page, &m_pageManager, nextAction, nextPage);

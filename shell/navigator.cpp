@@ -8,13 +8,14 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form, articles and images in theirs; pages of the
-// other types that are to have forms of their own (intraday charts, fund charts) are shown in the
-// generic page form until those forms exist. A table page is read and its rows checked against
-// its column count before its form is shown; a table that fails gives the network-error page for
-// the request that brought it.
+// Forms: K-line pages open in the K-line chart form, fund charts in the fund chart form,
+// articles and images in theirs; intraday charts are shown in the generic page form until their
+// form exists. A table page is read and its rows checked against its column count before its
+// form is shown; a table that fails gives the network-error page for the request that brought
+// it.
 #include <memory>
 
+#include "charts/fund_form.h"
 #include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
@@ -26,6 +27,7 @@
 #include "forms/table_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
+#include "shell/local_pages.h"
 #include "shell/main_dialog.h"
 #include "shell/quilla_app.h"
 
@@ -160,6 +162,9 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
     case nav::PageForm::KLine:
       RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
       break;
+    case nav::PageForm::FundChart:
+      RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
     case nav::PageForm::Article:
       RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
       break;
@@ -288,7 +293,7 @@ void CQuillaMainDialog::Navigate(CAction* action) {
     ReleasePage(m_pNextPage);
     m_pNextPage = nullptr;
     page = m_pageManager.GetConfigPage(action);
-    if (page != nullptr) page->url = url;
+    if (page != nullptr) page->url = localpages::LocalPageUrl(*action);
   } else if (m_pNextPage != nullptr) {
     page = m_pNextPage;
     m_pNextPage = nullptr;
@@ -344,10 +349,9 @@ void CQuillaMainDialog::TakeHandBack(CAction* next, CPage* fetched) {
   }
 }
 
-// Favourites deletion ("DelMySecu") is asked of the server like any other code until the page
-// manager deletes favourites itself.
 CPage* CQuillaMainDialog::GetResponse(CAction* action) {
   if (action == nullptr) return nullptr;
+  if (action->code == CUtf8String("DelMySecu")) return m_pageManager.DeleteFavourite(action);
   const CUtf8String url = action->BuildUrl();
   CPage* page = FindCachedPage(url);
   if (page == nullptr && !url.IsEmpty()) page = m_pageManager.FetchPage(url);

@@ -186,11 +186,16 @@ void CPageForm::OnNavCommand(UINT id) {
     quick.DoModal();
     m_pPendingAction = quick.m_pResult;  // taken over
     quick.m_pResult = nullptr;
-    if (m_pPendingAction == nullptr) return;
+    if (m_pPendingAction == nullptr) {
+      AfterQuickEntry(FALSE);
+      return;
+    }
     if (m_options.quickEntryFillsCode) {
       CNameValue* code = m_pPendingAction->FindParam("SecuCode");
       if (code != nullptr && code->value.IsEmpty()) m_pPendingAction->SetParam("SecuCode", SecurityCode());
     }
+    AfterQuickEntry(RunPendingAction());
+    return;
   } else {
     m_pPendingAction = MakeNavAction(id);
     if (m_pPendingAction == nullptr) return;
@@ -382,8 +387,12 @@ void CPageForm::ReleaseTicker() {
   g_ticker.SetParent(main != nullptr && main != this ? main : nullptr);
 }
 
-void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
-  Default();
+void CPageForm::HideShellBars() {
   if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
   ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+}
+
+void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
+  Default();
+  HideShellBars();
 }

@@ -123,6 +123,9 @@ class CPageForm : public CDialog {
  protected:
   // Hooks of the form classes.
   virtual void BeforeQuickEntry() {}
+  // After the quick-entry dialog and the run step of its action, if any: formEnds tells whether
+  // the form is closing.
+  virtual void AfterQuickEntry(BOOL /*formEnds*/) {}
   // What a form draws over its bars before they reach the window (the memory DC of DrawBars).
   virtual void DrawOverBars(CDC* /*memory*/) {}
   // The form's security code for the quick entry's "SecuCode" filling.
@@ -142,6 +145,8 @@ class CPageForm : public CDialog {
   // Reads the bar metrics from the skin images.
   void MeasureBars();
 
+  // The shell's menu bar hidden, full screen (taskbar, input-panel button and start icon hidden).
+  void HideShellBars();
   void OnActivateShared(UINT state, CWnd* other, BOOL minimized);
 
   DECLARE_MESSAGE_MAP()

@@ -72,6 +72,7 @@ struct Kind {
   const char* slowPage = "";  // a page the first server sends slowly, so that the wait strip shows
   bool qvga = true;           // photographed at 240x320 (the K-line chart is, by its indicators)
   int barButton = -1;         // at the road's end, a tap on this action button (its place from a first run)
+  size_t requests = 1;        // how often the page was asked for at least
 };
 
 const std::vector<Kind>& Kinds() {
@@ -109,16 +110,19 @@ const std::vector<Kind>& Kinds() {
       // Added first, then the quote page once more and its third button, 排序: where it goes.
       {"favourite-sort", "CCustomForm", "StockInfo",
        [](const Screen& s) { return FavouriteAdded(s) + Settle(HomeButton(s)) + FavouriteQuote(s); }, false, "", true, 2},
-      // The demo serves no quote page behind its index panels: a tap on one ends, after the
-      // attempts on both servers, in the network-error page.
-      {"error-page", "CCustomForm", "h_quote",
+      // 系统 → 免责声明 asks a server page that the demo does not serve: after the attempts on
+      // both servers, the network-error page.
+      {"error-page", "CCustomForm", "Disclaimer",
        [](const Screen& s) {
-         const Bars b = DeviceTest::SkinBars(s);
-         const int top = b.titleHeight;
-         const int h = s.height - 2 * DeviceTest::ButtonBarHeight(s) - b.bottomHeight - top - 2;
-         return QuoteViews(s) + ToPage(DeviceTest::ListRow(2, s)) +
-                ToPage(Point{20 * s.Scale(), top + h / 2 + 12 * s.Scale()}) + "wait-window CCustomForm 30000\n" + Idle();
-       }},
+         return SystemMenu(s) + DeviceTest::Tap(DeviceTest::ListRow(2, s)) + "sleep 500\nwait-window CCustomForm 30000\n" +
+                Idle();
+       },
+       false, "", true, -1, 5},
+      // 行情 → 沪深行情表 (row 6), a quote table, and 自选配置表 (row 7), a configurable table.
+      {"quote-table", "CTableForm", "QuoteTable",
+       [](const Screen& s) { return Quotes(s) + ToForm(DeviceTest::ListRow(6, s), "CTableForm"); }, true},
+      {"configurable-table", "CTableForm", "CfgTable",
+       [](const Screen& s) { return Quotes(s) + ToForm(DeviceTest::ListRow(7, s), "CTableForm"); }},
   };
   return kinds;
 }
@@ -170,7 +174,7 @@ TEST_P(ScreenKinds, IsReachedAndPhotographed) {
   EXPECT_EQ(run.status, 0) << run.Log();
   EXPECT_TRUE(Visible(run.lines, kind.windowClass)) << run.Log();
   if (*kind.pageCode) {
-    EXPECT_FALSE(run.PageRequests(kind.pageCode).empty()) << run.Log();
+    EXPECT_GE(run.PageRequests(kind.pageCode).size(), kind.requests) << run.Log();
   }
   EXPECT_TRUE(Shows(shot, s));
 }

@@ -3,6 +3,17 @@
 #include "core/tilde_codec.h"
 #include "core/variable_store.h"
 
+namespace {
+
+// The value a parameter without one takes from the variable store. The personal key never
+// leaves the device: a parameter named after it stays empty (and is left out of the URL).
+CUtf8String StoreValue(const CUtf8String& name) {
+  if (name == CUtf8String("_RC4KEY")) return CUtf8String();
+  return GetVar(name);
+}
+
+}  // namespace
+
 CAction::CAction(const CUtf8String& code0, const CUtf8String& label0) : label(label0), code(code0) {}
 
 CAction::CAction(const CUtf8String& url) {
@@ -25,7 +36,7 @@ CAction::CAction(const CUtf8String& url) {
       value = piece.Substring(eq + 1, piece.GetLength());
     } else {
       name = piece;
-      value = GetVar(name);
+      value = StoreValue(name);
     }
     AddParam(name, TildeDecode(value));
   }
@@ -102,7 +113,7 @@ void CAction::ClearParams() {
 void CAction::ResolveEmptyParams() {
   for (int i = 0; i < params.GetCount(); ++i) {
     auto* pair = static_cast<CNameValue*>(params.GetAt(i));
-    if (pair != nullptr && pair->value.IsEmpty()) pair->value = GetVar(pair->name);
+    if (pair != nullptr && pair->value.IsEmpty()) pair->value = StoreValue(pair->name);
   }
 }
 
@@ -114,7 +125,7 @@ CUtf8String CAction::BuildUrl() const {
   for (int i = 0; i < params.GetCount(); ++i) {
     const auto* pair = static_cast<const CNameValue*>(params.GetAt(i));
     if (pair == nullptr) continue;
-    CUtf8String value = pair->value.IsEmpty() ? GetVar(pair->name) : pair->value;
+    CUtf8String value = pair->value.IsEmpty() ? StoreValue(pair->name) : pair->value;
     if (value.IsEmpty()) continue;
     url.Append(separator);
     separator = "&";

@@ -11,7 +11,9 @@ class CAction {
   CAction() = default;
   CAction(const CUtf8String& code, const CUtf8String& label);
   // Parses a request URL: the code before the first "?", then the "&"-separated pairs. A piece
-  // without "=" takes the variable of that name; every value is "~"-decoded.
+  // without "=" takes the variable of that name; every value is "~"-decoded. Wherever a
+  // parameter takes a variable's value, "_RC4KEY" gives the empty value: the personal key never
+  // leaves the device.
   explicit CAction(const CUtf8String& url);
   CAction(const CAction& other);  // deep copy
   CAction& operator=(const CAction&) = delete;

@@ -17,6 +17,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+constexpr size_t kMaxHostBytes = 255;
+constexpr size_t kMaxPortDigits = 5;
+
 bool IsHostChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
@@ -31,16 +34,17 @@ BOOL IsAddressForm(const CUtf8String& text, const char* requiredPath) {
     s.remove_suffix(path.size());
   }
   const size_t colon = s.rfind(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= s.size()) return FALSE;
+  if (colon == std::string_view::npos || colon == 0 || colon > kMaxHostBytes || colon + 1 >= s.size() ||
+      s.size() - colon - 1 > kMaxPortDigits)
+    return FALSE;
   for (char c : s.substr(0, colon))
     if (!IsHostChar(c)) return FALSE;
   long port = 0;
   for (char c : s.substr(colon + 1)) {
     if (c < '0' || c > '9') return FALSE;
     port = port * 10 + (c - '0');
-    if (port > 65535) return FALSE;
   }
-  return port >= 1;
+  return port >= 1 && port <= 65535;
 }
 
 int ApplyDeploymentText(const CUtf8String& text) {

@@ -23,5 +23,9 @@ extern CUtf8String g_builtinServer2;
 // Applies the [deployment] section of an ini text; returns the number of values taken.
 int ApplyDeploymentText(const CUtf8String& text);
 
-// TRUE when the text is host:port (port 1 to 65535), optionally followed by requiredPath.
+// TRUE when the text is host:port, followed by requiredPath when one is given ("/DB" for a
+// distribution server): a host of letters, digits, '.' and '-' (at most 255), a port of 1 to
+// 65535 in at most five digits. This is the one form of every server name the program takes,
+// from the deployment, the distribution server's answer, a page or the user; nothing else can
+// reach the request's host, its "X-Online-Host" or its path.
 BOOL IsAddressForm(const CUtf8String& text, const char* requiredPath);

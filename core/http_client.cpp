@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/deployment.h"
 #include "core/globals.h"
 #include "core/variable_store.h"
 
@@ -37,6 +38,19 @@ CUtf8String Between(const CUtf8String& text, const char* open, const char* close
   if (end < 0) return CUtf8String();
   return text.Substring(from, end);
 }
+
+// A header value goes out only without CR, LF and NUL: any of them would end the line early and
+// let the rest stand as header lines of its own (a second "X-Online-Host" among them).
+bool IsHeaderValue(const CString& value) {
+  for (int i = 0; i < value.GetLength(); ++i) {
+    const char16_t c = value.GetAt(i);
+    if (c == u'\r' || c == u'\n' || c == 0) return false;
+  }
+  return true;
+}
+
+// A page server's name from the server list: host:port, or empty (a missing pair of tags).
+bool IsListedServer(const CUtf8String& server) { return server.IsEmpty() || IsAddressForm(server, nullptr); }
 
 bool PlainPort(INTERNET_PORT port, bool post) {
   switch (port) {
@@ -269,11 +283,13 @@ BOOL CHttpClient::Send(bool post) {
   if (!PlainPort(parts.nPort, post)) flags |= INTERNET_FLAG_SECURE;
   else if (!post) flags |= INTERNET_FLAG_RELOAD;
 
-  CString headers = CString(u"X-Online-Host: ") + onlineHost + u"\r\n";
-  headers += CString(u"CVER: ") + GetVar("CVER").ToWide() + u"\r\n";
+  const CString host(onlineHost);
+  const CString version = GetVar("CVER").ToWide();
+  const CString imei = GetVar("IMEI").ToWide();
+  CString headers = CString(u"X-Online-Host: ") + host + u"\r\n";
+  headers += CString(u"CVER: ") + version + u"\r\n";
   if (post) headers += u"Content-Type: application/x-www-form-urlencoded\r\nUser-Agent: ZOZAVUZAD/1.0\r\n";
-  const CUtf8String imei = GetVar("IMEI");
-  if (!imei.IsEmpty()) headers += CString(u"IMEI: ") + imei.ToWide() + u"\r\n";
+  if (!imei.IsEmpty()) headers += CString(u"IMEI: ") + imei + u"\r\n";
 
   CString agent = GetVar("USERAGENT").ToWide();
   if (agent.IsEmpty()) {
@@ -283,6 +299,13 @@ BOOL CHttpClient::Send(bool post) {
 
   SetStatusText(u"正在连接服务器");
   const char16_t* sendFailure = post ? u"POST1-%d" : u"1-%d";
+  // The variable store refuses such values where they enter; a request that would still carry
+  // one is not sent.
+  if (!IsHeaderValue(host) || !IsHeaderValue(version) || !IsHeaderValue(imei) || !IsHeaderValue(agent)) {
+    lastError = static_cast<int>(ERROR_INVALID_PARAMETER);
+    SetErrorText(sendFailure, lastError);
+    return FALSE;
+  }
   auto openFailed = [&]() {
     const DWORD error = GetLastError();
     CloseHandles();
@@ -369,6 +392,8 @@ ServerListAnswer ReadServerListAnswer(const CUtf8String& answer) {
 }
 
 ServerListAnswer CHttpClient::QuestionDistributor(const CUtf8String& address) {
+  // A distribution server is asked only at host:port/DB.
+  if (!IsAddressForm(address, "/DB")) return ServerListAnswer();
   const CString question = CString(u"http://") + address.ToWide();
   const char* reply = Request(question, FALSE, nullptr, 0);
   return ReadServerListAnswer(CUtf8String(reply));
@@ -385,6 +410,9 @@ void CHttpClient::FetchServerList() {
     if (!list.accepted) list = QuestionDistributor(g_defaultDistributor2);
   }
   if (!list.accepted) return;
+  // A list that names a server out of the host:port form is refused as a whole: nothing
+  // changes, and the next request asks again.
+  if (!IsListedServer(list.server1) || !IsListedServer(list.server2)) return;
   SetVar("_Svr1", list.server1);
   SetCurrentServer(list.server1);
   SetVar("_Svr2", list.server2);

@@ -1,5 +1,6 @@
 #include "core/variable_store.h"
 
+#include "core/deployment.h"
 #include "core/globals.h"
 
 namespace {
@@ -20,8 +21,23 @@ int FindVariable(const CUtf8String& name) {
   return -1;
 }
 
+// Values that go into every request are refused out of their form, wherever they come from (a
+// page's variables, the server list, the user, the registry): a page server's name becomes the
+// host of every URL and its "X-Online-Host", the user's distribution server likewise, and
+// "IMEI", "CVER" and "USERAGENT" are request headers, where a line break would add header
+// lines of its own. A refused value leaves the variable as it was; an empty one still removes.
+bool IsRefused(const CUtf8String& name, const CUtf8String& value) {
+  if (value.IsEmpty()) return false;
+  for (const char* server : {"_Svr1", "_Svr2", "_myserver", "_NEWHOST", "_UrlRootForSysInfo"})
+    if (name == CUtf8String(server)) return !IsAddressForm(value, nullptr);
+  if (name == CUtf8String("_distributor")) return !IsAddressForm(value, nullptr) && !IsAddressForm(value, "/DB");
+  for (const char* header : {"IMEI", "CVER", "USERAGENT"})
+    if (name == CUtf8String(header)) return value.Find(CUtf8String("\r")) >= 0 || value.Find(CUtf8String("\n")) >= 0;
+  return false;
+}
+
 void SetVarLocked(const CUtf8String& name, const CUtf8String& value) {
-  if (name.IsEmpty()) return;
+  if (name.IsEmpty() || IsRefused(name, value)) return;
   const int index = FindVariable(name);
   if (index >= 0) {
     auto* pair = static_cast<CNameValue*>(g_variables.GetAt(index));
@@ -61,9 +77,11 @@ void SetVar(const CUtf8String& name, const CUtf8String& value) {
 void ImportVars(const CItemArray* pairs) {
   if (pairs == nullptr) return;
   std::lock_guard<std::mutex> lock(g_variablesLock);
+  const CUtf8String key("_RC4KEY");
   for (int i = 0; i < pairs->GetCount(); ++i) {
     const auto* pair = static_cast<const CNameValue*>(pairs->GetAt(i));
-    if (pair != nullptr) SetVarLocked(pair->name, pair->value);
+    // The personal key is the user's alone: no page sets it.
+    if (pair != nullptr && pair->name != key) SetVarLocked(pair->name, pair->value);
   }
 }
 
@@ -104,6 +122,7 @@ CUtf8String GetCurrentServer() {
 }
 
 void SetCurrentServer(const CUtf8String& server) {
+  if (!server.IsEmpty() && !IsAddressForm(server, nullptr)) return;
   std::lock_guard<std::mutex> lock(g_variablesLock);
   g_currentServer = server;
 }

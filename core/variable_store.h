@@ -10,10 +10,15 @@
 
 // The value of the variable, or the empty string; always a copy.
 CUtf8String GetVar(const CUtf8String& name);
-// Sets, replaces in place or (with an empty value) removes; an empty name does nothing.
+// Sets, replaces in place or (with an empty value) removes; an empty name does nothing. A value
+// out of its variable's form changes nothing: the server names "_Svr1", "_Svr2", "_myserver",
+// "_NEWHOST" and "_UrlRootForSysInfo" must be host:port, "_distributor" host:port with or
+// without "/DB" (IsAddressForm), and the header values "IMEI", "CVER" and "USERAGENT" hold no
+// CR or LF.
 void SetVar(const CUtf8String& name, const CUtf8String& value);
-// SetVar for every non-null pair in order; a null array does nothing. The caller keeps the
-// array and its pairs.
+// A page's variables: SetVar for every non-null pair in order, except that the personal key
+// "_RC4KEY" is never set this way; a null array does nothing. The caller keeps the array and
+// its pairs.
 void ImportVars(const CItemArray* pairs);
 // "name,value|" for every persistent variable in store order, except the ones the settings
 // record saves by their own means.
@@ -24,7 +29,8 @@ CUtf8String GetPersistentVarsForRecord();
 // Deletes every variable.
 void ClearVariables();
 
-// The current page server, read and written under the store's lock.
+// The current page server, read and written under the store's lock. A server that is not
+// empty and not host:port (IsAddressForm) is refused and the current one stays.
 CUtf8String GetCurrentServer();
 void SetCurrentServer(const CUtf8String& server);
 

@@ -1,6 +1,8 @@
 // The scrolling ticker.
 #include "forms/text_scroll.h"
 
+#include <algorithm>
+
 #include "core/download_queue.h"
 #include "core/globals.h"
 #include "core/tilde_codec.h"
@@ -58,25 +60,25 @@ SIZE ImageFileSize(const CString& path) {
 
 std::vector<TickerSegment> SplitTickerSegments(const CString& text) {
   std::vector<TickerSegment> segments;
-  CString rest = text;
-  // Every pass removes at least the "<c" it found, so the loop ends on any text.
-  for (int b = rest.Find(u"<c"); b >= 0; b = rest.Find(u"<c")) {
-    if (b > 0) {
-      segments.push_back(MakeSegment(rest.Left(b)));
-      rest = rest.Mid(b);
-    }
-    const int close = rest.Find(u"</c");
+  const int length = text.GetLength();
+  // The rest of the text starts at pos; each search starts there, so every character is looked
+  // at a bounded number of times. Every pass moves past the "<c" it found, so the loop ends on
+  // any text.
+  int pos = 0;
+  for (int b = text.Find(u"<c", pos); b >= 0; b = text.Find(u"<c", pos)) {
+    if (b > pos) segments.push_back(MakeSegment(text.Mid(pos, b - pos)));
+    pos = b;
+    const int close = text.Find(u"</c", pos);
     if (close < 0) {
-      segments.push_back(MakeSegment(rest));
-      rest.Empty();
+      segments.push_back(MakeSegment(text.Mid(pos)));
+      pos = length;
       break;
     }
-    segments.push_back(MakeSegment(rest.Left(close)));
+    segments.push_back(MakeSegment(text.Mid(pos, close - pos)));
     // A closing tag cut short at the end takes the rest of the text with it.
-    const int after = close + kClosingTagLength;
-    rest = after < rest.GetLength() ? rest.Mid(after) : CString();
+    pos = std::min(close + kClosingTagLength, length);
   }
-  if (!rest.IsEmpty()) segments.push_back(MakeSegment(rest));
+  if (pos < length) segments.push_back(MakeSegment(text.Mid(pos)));
   return segments;
 }
 
@@ -153,6 +155,8 @@ void CCtrlTextScroll::DrawTicker() {
   m_dcMemory.FillSolidRect(&client, TICKER_BACKGROUND);
   int x = m_rcText.left;
   for (const TickerSegment& segment : SplitTickerSegments(m_strText)) {
+    // Segments that start beyond the right edge would draw nothing into the back buffer.
+    if (x >= client.right) break;
     CRect measure(0, 0, 0, 0);
     m_dcMemory.DrawText(segment.text, &measure, DT_CALCRECT | DT_SINGLELINE);
     CRect place(x, m_rcText.top, m_rcText.right, m_rcText.bottom);

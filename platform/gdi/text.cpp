@@ -197,7 +197,17 @@ int Width(RealFont* f, const char16_t* s, int n) {
   return w;
 }
 
-// Lines of one paragraph [begin, end) broken to width.
+thread_local std::uint64_t g_wrapAdvances = 0;
+
+// A glyph's advance as the wrapping measures it (counted, so that tests can see the work).
+int WrapAdvance(RealFont* f, char32_t ch) {
+  ++g_wrapAdvances;
+  return f->Get(ch).advance;
+}
+
+// Lines of one paragraph [begin, end) broken to width. Each unit (a run of blanks, one CJK
+// character or a word) is measured only as far as the line has room for it, so a word much
+// longer than the line costs its length once, not once per line.
 void WrapParagraph(RealFont* f, const char16_t* s, int begin, int end, int width, std::vector<TextLine>& out) {
   if (begin == end) {
     out.push_back(TextLine{begin, 0, end, 0});
@@ -211,32 +221,27 @@ void WrapParagraph(RealFont* f, const char16_t* s, int begin, int end, int width
     int contentWidth = 0;
     bool broke = false;
     while (i < end) {
-      // The next unit: a run of blanks, one CJK character, or a word.
       int j = i;
-      int unitWidth = 0;
       if (IsBlank(s[j])) {
-        while (j < end && IsBlank(s[j])) unitWidth += f->Get(Decode(s, end, j)).advance;
-        cur += unitWidth;
+        while (j < end && IsBlank(s[j])) cur += WrapAdvance(f, Decode(s, end, j));
         i = j;
         continue;
       }
-      int k = j;
-      const char32_t first = Decode(s, end, k);
-      if (IsCjk(first)) {
-        unitWidth = f->Get(first).advance;
-        j = k;
-      } else {
-        j = k;
-        unitWidth = f->Get(first).advance;
-        while (j < end && !IsBlank(s[j])) {
+      // The unit's width, measured until it is known not to fit: when it fits, j is its end;
+      // otherwise j is where the measuring stopped.
+      const int room = width - cur;
+      const char32_t first = Decode(s, end, j);
+      int unitWidth = WrapAdvance(f, first);
+      if (!IsCjk(first)) {
+        while (j < end && !IsBlank(s[j]) && unitWidth <= room) {
           int m = j;
           const char32_t c = Decode(s, end, m);
           if (IsCjk(c)) break;
-          unitWidth += f->Get(c).advance;
+          unitWidth += WrapAdvance(f, c);
           j = m;
         }
       }
-      if (cur + unitWidth <= width) {
+      if (unitWidth <= room) {
         cur += unitWidth;
         contentWidth = cur;
         contentEnd = j;
@@ -248,12 +253,12 @@ void WrapParagraph(RealFont* f, const char16_t* s, int begin, int end, int width
         break;
       }
       // A unit wider than the line on a line without content: break inside it, keeping at
-      // least one character on the line.
+      // least one character on the line. The break comes at or before j.
       int m = i;
       int w = cur;
       while (m < j) {
         int n = m;
-        const int a = f->Get(Decode(s, end, n)).advance;
+        const int a = WrapAdvance(f, Decode(s, end, n));
         if (w + a > width && m > i) break;
         w += a;
         m = n;
@@ -367,7 +372,8 @@ void DrawLineText(DeviceContext& dc, Painter& p, RealFont* f, const char16_t* s,
         }
       }
     }
-    if (underline != nullptr && std::find(underline->begin(), underline->end(), underlineBase + at) != underline->end()) {
+    // The underlined positions are in ascending order.
+    if (underline != nullptr && std::binary_search(underline->begin(), underline->end(), underlineBase + at)) {
       Rect u{ClampCoord(pen), ClampCoord(baseline + 1), ClampCoord(pen + advance), ClampCoord(baseline + 2)};
       p.Fill(Intersect(u, clip), fg);
     }
@@ -406,6 +412,8 @@ std::vector<TextLine> LayoutText(HDC handle, std::u16string_view text, int width
 }
 
 int LineHeight(HDC handle) { return FontOf(LookupDC(handle))->metrics().height; }
+
+std::uint64_t WrapAdvanceCount() { return g_wrapAdvances; }
 
 }  // namespace quilla::gdi
 

@@ -2,6 +2,7 @@
 // (a multi-line edit wraps with the same rules in the same font and width).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +25,9 @@ std::vector<TextLine> LayoutText(HDC dc, std::u16string_view text, int width, bo
 
 // The line height of the DC's selected font in pixels.
 int LineHeight(HDC dc);
+
+// Glyph advances the word wrapping has looked up on this thread so far: its work, which tests
+// compare with the length of the text.
+std::uint64_t WrapAdvanceCount();
 
 }  // namespace quilla::gdi

@@ -25,7 +25,8 @@ namespace quilla::net {
 namespace {
 
 constexpr int kSliceMs = 50;              // how often a blocking wait looks for a close
-constexpr size_t kMaxHeaderBytes = 65536;  // an answer's header block
+constexpr size_t kMaxHeaderBytes = 65536;  // an answer's header blocks, interim ones included
+constexpr int kMaxInterimAnswers = 16;     // "100 Continue" and the like before the answer
 constexpr size_t kMaxChunkLine = 4096;
 
 std::atomic<int> g_connectTimeoutMs{30000};
@@ -348,15 +349,14 @@ bool SendAll(Handle& r, const std::string& data) {
   return true;
 }
 
-// Receives what is there into rx, waiting (bounded) when nothing is. Sets peerClosed at the
-// end of the stream. FALSE on failure, with the last error set.
-bool ReceiveSome(Handle& r) {
+// Receives what is there into rx, waiting until the deadline when nothing is. Sets peerClosed
+// at the end of the stream. FALSE on failure, with the last error set.
+bool ReceiveSome(Handle& r, long long deadline) {
   if (r.peerClosed) return true;
   if (r.rxPos > 0 && r.rxPos == r.rx.size()) {
     r.rx.clear();
     r.rxPos = 0;
   }
-  const long long deadline = NowMs() + g_receiveTimeoutMs.load();
   char buf[16384];
   for (;;) {
     if (r.Aborted()) {
@@ -405,14 +405,22 @@ std::string TrimWs(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Reads one header block of the answer (1xx blocks are skipped) and sets the framing.
+// Reads the answer's header block (interim 1xx blocks are skipped) and sets the framing. The
+// whole header phase has one deadline (the receive time-out), at most kMaxInterimAnswers
+// interim blocks and kMaxHeaderBytes in all, so a server that floods interim answers or drips
+// its headers cannot hold the caller longer.
 bool ReceiveHeaders(Handle& r) {
+  const long long deadline = NowMs() + g_receiveTimeoutMs.load();
+  size_t earlierBlocks = 0;  // bytes of the interim blocks already taken
+  int interim = 0;
   for (;;) {
     size_t end = std::string::npos;
     size_t sepLen = 0;
+    size_t checked = 0;  // bytes after rxPos in which no block end can start
     while (true) {
-      const size_t crlf = r.rx.find("\r\n\r\n", r.rxPos);
-      const size_t lf = r.rx.find("\n\n", r.rxPos);
+      const size_t from = r.rxPos + checked;
+      const size_t crlf = r.rx.find("\r\n\r\n", from);
+      const size_t lf = r.rx.find("\n\n", from);
       if (crlf != std::string::npos && (lf == std::string::npos || crlf <= lf)) {
         end = crlf;
         sepLen = 4;
@@ -421,13 +429,22 @@ bool ReceiveHeaders(Handle& r) {
         sepLen = 2;
       }
       if (end != std::string::npos) break;
-      if (r.rx.size() - r.rxPos > kMaxHeaderBytes || r.peerClosed) {
+      const size_t pending = r.rx.size() - r.rxPos;
+      if (earlierBlocks + pending > kMaxHeaderBytes || r.peerClosed) {
         SetLastError(r.peerClosed ? ERROR_INTERNET_CONNECTION_ABORTED : ERROR_HTTP_INVALID_SERVER_RESPONSE);
         return false;
       }
-      if (!ReceiveSome(r)) return false;
+      // An end may still start in the last three bytes, completed by what comes next.
+      checked = pending > 3 ? pending - 3 : 0;
+      if (!ReceiveSome(r, deadline)) return false;
+    }
+    // The limit holds however the block arrived: in pieces or in one read.
+    if (end - r.rxPos > kMaxHeaderBytes) {
+      SetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+      return false;
     }
     const std::string block = r.rx.substr(r.rxPos, end - r.rxPos);
+    earlierBlocks += end + sepLen - r.rxPos;
     r.rxPos = end + sepLen;
     std::vector<std::string> lines;
     size_t pos = 0;
@@ -451,7 +468,13 @@ bool ReceiveHeaders(Handle& r) {
       SetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE);
       return false;
     }
-    if (code >= 100 && code < 200) continue;  // an interim answer: the real one follows
+    if (code >= 100 && code < 200) {  // an interim answer: the real one follows
+      if (++interim > kMaxInterimAnswers) {
+        SetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+        return false;
+      }
+      continue;
+    }
     bool chunked = false;
     bool haveLength = false;
     unsigned long long length = 0;
@@ -866,7 +889,7 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD 
       SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);  // the body was cut short
       return FALSE;
     }
-    if (!ReceiveSome(*r)) return FALSE;
+    if (!ReceiveSome(*r, NowMs() + g_receiveTimeoutMs.load())) return FALSE;
   }
 }
 

@@ -22,6 +22,9 @@
 //   Content-Length reached, the last chunk of a chunked body, or the close of an unframed one.
 //   A connection that closes before the body's end fails the read
 //   (ERROR_INTERNET_CONNECTION_ABORTED).
+// - The answer's header phase, interim answers ("100 Continue" and the like) included, takes at
+//   most one receive time-out in all, at most 16 interim answers and 64 KB of header blocks;
+//   beyond that the send fails (ERROR_INTERNET_TIMEOUT, ERROR_HTTP_INVALID_SERVER_RESPONSE).
 // - Every blocking step (resolve and connect, send, each wait for data) has a time-out
 //   (ERROR_INTERNET_TIMEOUT), and InternetCloseHandle from another thread ends a blocking call
 //   on that handle or on one of its children at once (ERROR_INTERNET_OPERATION_CANCELLED).

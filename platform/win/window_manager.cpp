@@ -697,7 +697,14 @@ std::vector<std::string> DescribeWindows() {
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     char handle[32];
     std::snprintf(handle, sizeof handle, "%#lx", static_cast<unsigned long>(w->id));
-    line += std::string("window ") + handle + " " + w->logClass + " \"" + Utf16ToUtf8(w->text) + "\" " +
+    // One window a line: line breaks of the text are written as "\n" and "\r".
+    std::string text;
+    for (char c : Utf16ToUtf8(w->text)) {
+      if (c == '\n') text += "\\n";
+      else if (c == '\r') text += "\\r";
+      else text += c;
+    }
+    line += std::string("window ") + handle + " " + w->logClass + " \"" + text + "\" " +
             std::to_string(s.left) + "," + std::to_string(s.top) + " " + std::to_string(s.right - s.left) + "x" +
             std::to_string(s.bottom - s.top);
     line += EffectivelyVisible(w) ? " visible" : " hidden";

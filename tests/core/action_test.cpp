@@ -107,6 +107,38 @@ TEST_F(ActionTest, ParamOperationsActOnTheFirstPair) {
   EXPECT_EQ(a.GetParamValue(CUtf8String("E")), CUtf8String("from store"));
 }
 
+// The personal key never leaves the device: however a parameter without a value is written
+// (a bare name in the URL, an empty value, an empty "getVar"), it is not filled from "_RC4KEY",
+// and the request leaves it out. Other variables still fill their parameters.
+TEST_F(ActionTest, ThePersonalKeyNeverFillsAParameter) {
+  SetVar(CUtf8String("_RC4KEY"), CUtf8String("secret-key"));
+  SetVar(CUtf8String("_SA"), CUtf8String("600000"));
+  struct Case {
+    const char* url;
+    const char* param;  // added without a value after parsing, or nullptr
+    const char* built;
+  };
+  const Case cases[] = {
+      {"leak?_RC4KEY", nullptr, "leak"},
+      {"leak?a=1&_RC4KEY", nullptr, "leak?a=1"},
+      {"leak?_RC4KEY=", nullptr, "leak"},
+      {"leak?_RC4KEY&_SA", nullptr, "leak?_SA=600000"},
+      {"leak", "_RC4KEY", "leak"},
+      {"leak?_SA", "_RC4KEY", "leak?_SA=600000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    CAction a{CUtf8String(c.url)};
+    if (c.param) a.AddParamName(CUtf8String(c.param));
+    EXPECT_EQ(std::string(a.BuildUrl().GetString()), c.built);
+    a.ResolveEmptyParams();
+    EXPECT_EQ(std::string(a.BuildUrl().GetString()), c.built);
+    EXPECT_TRUE(a.GetParamValue(CUtf8String("_RC4KEY")).IsEmpty());
+  }
+  // A value the page wrote itself is its own and goes out as written.
+  EXPECT_EQ(std::string(CAction{CUtf8String("x?_RC4KEY=given")}.BuildUrl().GetString()), "x?_RC4KEY=given");
+}
+
 TEST_F(ActionTest, CloneIsDeepAndIndependent) {
   auto* a = new CAction(CUtf8String("X"), CUtf8String("L"));
   a->preType = 1;

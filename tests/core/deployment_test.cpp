@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/deployment.h"
 #include "core/globals.h"
 #include "core/variable_store.h"
@@ -52,8 +54,15 @@ TEST(Deployment, AddressForms) {
       {":80", nullptr, false},          {"host:", nullptr, false},         {"a b:80", nullptr, false},
       {"h:0", nullptr, false},          {"h:80/DB", "/DB", true},          {"h:80/DBX", "/DB", false},
       {"/DB", "/DB", false},            {"h:80\n", nullptr, false},
+      {"a/../b", nullptr, false},       {"a:80/../b", nullptr, false},     {"h:80/../DB", "/DB", false},
+      {"h:65535", nullptr, true},       {"h:65536", nullptr, false},       {"h:000080", nullptr, false},
+      {"h:00080", nullptr, true},       {"h:80\r\nX: y", nullptr, false}, {"h\r\nX: y:80", nullptr, false},
+      {"h_1:80", nullptr, false},       {"h:80?x", nullptr, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsAddressForm(CUtf8String(c.text), c.path), c.ok ? TRUE : FALSE) << c.text;
+  const std::string longest(255, 'h');
+  EXPECT_TRUE(IsAddressForm(CUtf8String((longest + ":80").c_str()), nullptr));
+  EXPECT_FALSE(IsAddressForm(CUtf8String((longest + "h:80").c_str()), nullptr));
 }
 
 }  // namespace

@@ -147,6 +147,31 @@ TEST(CreatePageFromNode, ListItemsAreRowsAndListItems) {
   EXPECT_EQ(list->focusRow, -1);
 }
 
+// A hostile page can neither read nor write the personal key: a row "leak?_RC4KEY" and a
+// "getVar" of it send nothing of the key, and its "setVar" of the key is not taken.
+TEST(CreatePageFromNode, AHostilePageNeitherReadsNorWritesThePersonalKey) {
+  ClearVariables();
+  SetVar(CUtf8String("_RC4KEY"), CUtf8String("secret-key"));
+  std::unique_ptr<CPage> page = ReadPage(
+      "<list><c>L</c><e>2</e>"
+      "<listItem><actionCode>leak?_RC4KEY</actionCode></listItem>"
+      "<listItem><actionCode>leak2?a=1</actionCode><getVar><varName>_RC4KEY</varName></getVar></listItem>"
+      "<setVar><varName>_RC4KEY</varName><varValue>theirs</varValue></setVar>"
+      "<setVar><varName>_PAGE</varName><varValue>1</varValue></setVar></list>");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->listItems.GetCount(), 2);
+  const char* built[] = {"leak", "leak2?a=1"};
+  for (int i = 0; i < 2; ++i) {
+    auto* row = static_cast<CAction*>(page->listItems.GetAt(i));
+    row->ResolveEmptyParams();
+    EXPECT_EQ(S(row->BuildUrl()), built[i]);
+  }
+  ImportVars(&page->variables);
+  EXPECT_EQ(S(GetVar(CUtf8String("_RC4KEY"))), "secret-key");
+  EXPECT_EQ(S(GetVar(CUtf8String("_PAGE"))), "1");
+  ClearVariables();
+}
+
 TEST(CreatePageFromNode, FormItems) {
   std::unique_ptr<CPage> page = ReadPage(
       "<form><c>F</c><e>3</e>"

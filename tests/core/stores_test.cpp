@@ -82,10 +82,91 @@ TEST_F(StoresTest, ImportVarsSkipsNullsAndKeepsTheCallersPairs) {
   EXPECT_EQ(a.value, CUtf8String("1"));
 }
 
+// Server names and request-header values are refused out of their form, from wherever they
+// come; the variable keeps what it held, and an empty value still removes it.
+TEST_F(StoresTest, ServerNamesAndHeaderValuesOnlyInTheirForm) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"_Svr1", "127.0.0.5:8080", true},
+      {"_Svr1", "a/../b", false},
+      {"_Svr1", "127.0.0.5:8080/../x", false},
+      {"_Svr1", "127.0.0.5", false},
+      {"_Svr1", "127.0.0.5:8080\r\nX-Online-Host: evil:80", false},
+      {"_Svr2", "host-b.example:8090", true},
+      {"_Svr2", "h:65536", false},
+      {"_myserver", "127.0.0.8:8090", true},
+      {"_myserver", "h:80 ", false},
+      {"_NEWHOST", "127.0.0.9:8080", true},
+      {"_NEWHOST", "请输入服务器IP和端口", false},
+      {"_UrlRootForSysInfo", "127.0.0.5:8080", true},
+      {"_UrlRootForSysInfo", "h:80/K9", false},
+      {"_distributor", "127.1.2.3:8080", true},
+      {"_distributor", "127.1.2.3:8080/DB", true},
+      {"_distributor", "127.1.2.3:8080/../DB", false},
+      {"_distributor", "127.1.2.3:8080/X", false},
+      {"CVER", "W2.32.10500.110315.11800", true},
+      {"CVER", "3.2\r\nX-Online-Host: evil:80", false},
+      {"IMEI", "356938035643809", true},
+      {"IMEI", "1\nX: y", false},
+      {"USERAGENT", "QuillaPPC 240*320", true},
+      {"USERAGENT", "a\rb", false},
+      {"OTHER", "line one\r\nline two", true},  // other variables may hold line breaks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+    ClearVariables();
+    SetVar(CUtf8String(c.name), CUtf8String("127.0.0.1:80"));
+    SetVar(CUtf8String(c.name), CUtf8String(c.value));
+    EXPECT_EQ(GetVar(CUtf8String(c.name)), CUtf8String(c.taken ? c.value : "127.0.0.1:80"));
+    // Through a page's variables the same.
+    ClearVariables();
+    CNameValue pair{CUtf8String(c.name), CUtf8String(c.value)};
+    CItemArray page;
+    page.Add(&pair);
+    ImportVars(&page);
+    EXPECT_EQ(GetVar(CUtf8String(c.name)), CUtf8String(c.taken ? c.value : ""));
+    SetVar(CUtf8String(c.name), CUtf8String(""));
+    EXPECT_EQ(g_variables.GetCount(), 0);
+  }
+  // The current server likewise; empty is allowed (the fail-over may leave it so).
+  const CUtf8String saved = GetCurrentServer();
+  SetCurrentServer(CUtf8String("127.0.0.5:8080"));
+  for (const char* bad : {"a/../b", "127.0.0.5:8080/x", "127.0.0.6:8080\r\nX: y", "127.0.0.6"}) {
+    SetCurrentServer(CUtf8String(bad));
+    EXPECT_EQ(GetCurrentServer(), CUtf8String("127.0.0.5:8080")) << bad;
+  }
+  SetCurrentServer(CUtf8String(""));
+  EXPECT_TRUE(GetCurrentServer().IsEmpty());
+  SetCurrentServer(saved);
+}
+
+// The personal key is the user's alone: a page's variables never set it, while the other
+// variables of the same page are taken.
+TEST_F(StoresTest, APageCannotSetThePersonalKey) {
+  SetVar(CUtf8String("_RC4KEY"), CUtf8String("mine"));
+  CNameValue key{CUtf8String("_RC4KEY"), CUtf8String("theirs")};
+  CNameValue other{CUtf8String("_X"), CUtf8String("1")};
+  CItemArray page;
+  page.Add(&key);
+  page.Add(&other);
+  ImportVars(&page);
+  EXPECT_EQ(GetVar(CUtf8String("_RC4KEY")), CUtf8String("mine"));
+  EXPECT_EQ(GetVar(CUtf8String("_X")), CUtf8String("1"));
+  // Nor remove it.
+  key.value = CUtf8String("");
+  ImportVars(&page);
+  EXPECT_EQ(GetVar(CUtf8String("_RC4KEY")), CUtf8String("mine"));
+}
+
 TEST_F(StoresTest, PersistentVarsLeaveOutTheSeparatelySavedOnes) {
   EXPECT_TRUE(GetPersistentVars().IsEmpty());
   const char* names[] = {"_ACOUNT1", "_NEWHOST", "_REFRESHQ", "_RC4KEY", "_myserver", "PLAIN"};
-  for (const char* n : names) SetVar(CUtf8String(n), CUtf8String("v"));
+  for (const char* n : names) SetVar(CUtf8String(n), CUtf8String("127.0.0.1:8080"));  // a value every one takes
+  ASSERT_EQ(g_variables.GetCount(), 6);
   EXPECT_TRUE(GetPersistentVars().IsEmpty());
   SetVar(CUtf8String("_SA"), CUtf8String("600000"));
   SetVar(CUtf8String("_X"), CUtf8String("a,b|c"));  // written as it is

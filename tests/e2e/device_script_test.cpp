@@ -18,6 +18,11 @@ using namespace e2e;
 
 namespace fs = std::filesystem;
 
+struct HostRun {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
 class DeviceScript : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,5 +1,5 @@
-// What the device-script tests of the program share: a run's exit status and device log, the
-// screenshots read back as pixels, and checks on the log.
+// The checks every device-script test shares: screenshots read back as pixels, skin image
+// sizes, and checks on the device log. (The fixture for the real program is fixture.h.)
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@
 namespace e2e {
 
 namespace fs = std::filesystem;
-
-struct HostRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
 
 struct Picture {
   int width = 0;
@@ -73,6 +68,13 @@ inline ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
 inline int Count(const std::vector<std::string>& lines, const std::string& line) {
   int n = 0;
   for (const std::string& l : lines) n += l == line;
+  return n;
+}
+
+// Lines that begin with the text.
+inline int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0;
   return n;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,23 @@ TEST(TickerSegments, LongTextOfCutTagsEnds) {
   int total = 0;
   for (const TickerSegment& s : runs) total += s.text.GetLength();
   EXPECT_LE(total, text.GetLength());
+}
+
+// A flood of colour runs from the server: the split takes time in proportion to the text (it
+// once copied the rest of the text for every run). 400,000 runs take a tenth of a second; the bound
+// leaves room for sanitizer builds and slow machines, while the copying took a minute.
+TEST(TickerSegments, AFloodOfRunsSplitsInLinearTime) {
+  constexpr int kRuns = 400000;
+  CString text;
+  for (int i = 0; i < kRuns; ++i) text += (i % 2 ? u"<cg>up</cg>" : u"<cr>down</cr>");
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<TickerSegment> runs = SplitTickerSegments(text);
+  const auto spent = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(runs.size(), static_cast<size_t>(kRuns));
+  EXPECT_EQ(Utf8(runs[0].text), "down");
+  EXPECT_EQ(runs[1].color, TICKER_GREEN);
+  EXPECT_EQ(Utf8(runs.back().text), "up");
+  EXPECT_LT(spent, std::chrono::seconds(20));
 }
 
 TEST(TickerSegments, StripRemovesTheEightTags) {

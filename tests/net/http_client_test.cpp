@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/globals.h"
+#include "core/name_value.h"
 #include "core/variable_store.h"
 #include "platform/win/host.h"
 #include "tools/pageserver/page_server.h"
@@ -311,7 +312,7 @@ TEST_F(HttpClientTest, FetchServerListFallsBackToTheSecondDistributor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearVariables();
-    SetCurrentServer("untouched");
+    SetCurrentServer("127.2.0.77:8080");
     server_.AddServer(kDistributor1, "distributor",
                       {{"result", c.result1}, {"server1", "127.2.0.5:8080"}, {"server2", "127.2.0.6:8090"},
                        {"fault", c.down1 ? "down" : ""}});
@@ -323,7 +324,7 @@ TEST_F(HttpClientTest, FetchServerListFallsBackToTheSecondDistributor) {
       EXPECT_EQ(std::string(GetVar("_Svr1").GetString()), c.server1);
       EXPECT_EQ(std::string(GetCurrentServer().GetString()), c.server1);
     } else {
-      EXPECT_EQ(std::string(GetCurrentServer().GetString()), "untouched");
+      EXPECT_EQ(std::string(GetCurrentServer().GetString()), "127.2.0.77:8080");
     }
     const auto requests = server_.Requests();
     ASSERT_FALSE(requests.empty());
@@ -345,6 +346,143 @@ TEST_F(HttpClientTest, FetchServerListFallsBackToTheSecondDistributor) {
   EXPECT_EQ(server_.Requests()[0].server, kDistributor2);
   // A missing server2 pair removes "_Svr2".
   EXPECT_TRUE(GetVar("_Svr2").IsEmpty());
+}
+
+// ---- Hostile server text ---------------------------------------------------------------------
+
+int CountHeaders(const LoggedRequest& r, const std::string& name) {
+  int n = 0;
+  for (const auto& [key, value] : r.headers) n += key == name;
+  return n;
+}
+
+// A page's variables holding line breaks would add header lines to every later request: the
+// store refuses them, and the requests go out with the values they had.
+TEST_F(HttpClientTest, HeaderValuesFromAPageCannotAddHeaderLines) {
+  SetVar("USERAGENT", "Agent/2");
+  struct Case {
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"CVER", "3.2\r\nX-Online-Host: 127.2.0.66:8080"},
+      {"CVER", "3.3\nX-Online-Host: 127.2.0.66:8080"},
+      {"IMEI", "1\r\nX-Online-Host: 127.2.0.66:8080"},
+      {"IMEI", "1\rX: y"},
+      {"USERAGENT", "Agent/3\r\nX-Online-Host: 127.2.0.66:8080"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CItemArray page;
+    CNameValue hostile(c.name, c.value);
+    CNameValue plain("PAGEVAR", "kept");
+    page.Add(&hostile);
+    page.Add(&plain);
+    ImportVars(&page);
+    EXPECT_EQ(GetVar("PAGEVAR"), CUtf8String("kept"));
+    server_.ClearRequests();
+    Fetch("/K9/HOME");
+    const LoggedRequest r = Last();
+    EXPECT_EQ(CountHeaders(r, "X-Online-Host"), 1);
+    EXPECT_EQ(r.Header("X-Online-Host"), kPages);
+    EXPECT_EQ(r.Header("CVER"), "3.2");
+    EXPECT_EQ(r.Header("IMEI"), "356938035643809");
+    EXPECT_EQ(r.Header("User-Agent"), "Agent/2");
+    EXPECT_EQ(r.headers.size(), 6u);
+    SetVar("PAGEVAR", "");
+  }
+}
+
+// The last check where the header block is built: a value that reached the store some other
+// way, or a URL whose host holds a line break, is not sent at all.
+TEST_F(HttpClientTest, ARequestCarryingALineBreakInAHeaderIsNotSent) {
+  struct Case {
+    const char* name;
+    const char* variable;  // put into the store behind SetVar's back
+    const char16_t* url;
+  };
+  const Case cases[] = {
+      {"CVER", "CVER", nullptr},
+      {"IMEI", "IMEI", nullptr},
+      {"USERAGENT", "USERAGENT", nullptr},
+      {"host of the URL", nullptr, u"http://127.2.0.5:8080\r\nX-Online-Host: 127.2.0.66:8080/K9/HOME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CNameValue* injected = nullptr;
+    if (c.variable != nullptr) {
+      SetVar(c.variable, "");
+      injected = new CNameValue(c.variable, "x\r\nX-Online-Host: 127.2.0.66:8080");
+      std::lock_guard<std::mutex> lock(VariableStoreMutex());
+      g_variables.Add(injected);
+    }
+    server_.ClearRequests();
+    g_httpClient.Reset();
+    const std::string full = std::string("http://") + kPages + "/K9/HOME";
+    const char* body = g_httpClient.Request(c.url ? c.url : CUtf8String(full.c_str()).ToWide().GetString(), FALSE,
+                                            nullptr, 0);
+    EXPECT_EQ(body, nullptr);
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_EQ(g_httpClient.GetErrorText(), CString(u"1-87"));
+    if (c.variable != nullptr) SetVar(c.variable, "");
+  }
+  SetVar("CVER", "3.2");
+  SetVar("IMEI", "356938035643809");
+  EXPECT_NE(Fetch("/K9/HOME"), "(null)");
+}
+
+// Server names from the distribution server are taken only as host:port. A list that holds
+// anything else (a line break that would add header lines, a path that would shift every
+// request's target) is refused as a whole: the servers in use stay.
+TEST_F(HttpClientTest, AServerListWithAHostileNameIsRefused) {
+  g_defaultDistributor1 = CUtf8String((std::string(kDistributor1) + "/DB").c_str());
+  g_defaultDistributor2 = CUtf8String((std::string(kDistributor2) + "/DB").c_str());
+  server_.AddServer(kDistributor2, "distributor", {{"result", "1"}});
+  const char* hostile[] = {
+      "127.2.0.5:8080\r\nX-Online-Host: 127.2.0.66:8080",
+      "a/../b",
+      "127.2.0.5:8080/../x",
+      "127.2.0.5:8080?q=1",
+      "127.2.0.5",
+      "127.2.0.5:0",
+  };
+  for (const char* name : hostile) {
+    for (const char* which : {"server1", "server2"}) {
+      SCOPED_TRACE(std::string(which) + " " + name);
+      ClearVariables();
+      SetVar("_Svr1", "127.2.0.11:8080");
+      SetVar("_Svr2", "127.2.0.12:8090");
+      SetCurrentServer("127.2.0.11:8080");
+      const bool first = std::string(which) == "server1";
+      server_.AddServer(kDistributor1, "distributor",
+                        {{"result", "0"},
+                         {"server1", first ? name : "127.2.0.5:8080"},
+                         {"server2", first ? "127.2.0.6:8090" : name}});
+      g_httpClient.FetchServerList();
+      EXPECT_EQ(GetVar("_Svr1"), CUtf8String("127.2.0.11:8080"));
+      EXPECT_EQ(GetVar("_Svr2"), CUtf8String("127.2.0.12:8090"));
+      EXPECT_EQ(GetCurrentServer(), CUtf8String("127.2.0.11:8080"));
+      EXPECT_TRUE(GetVar("_GetServersOK").IsEmpty());
+    }
+  }
+  // A good list is still taken.
+  server_.AddServer(kDistributor1, "distributor",
+                    {{"result", "0"}, {"server1", "127.2.0.5:8080"}, {"server2", "127.2.0.6:8090"}});
+  g_httpClient.FetchServerList();
+  EXPECT_EQ(GetCurrentServer(), CUtf8String("127.2.0.5:8080"));
+  EXPECT_EQ(GetVar("_Svr2"), CUtf8String("127.2.0.6:8090"));
+  // A distribution server's own name out of its form is never asked.
+  ClearVariables();
+  SetVar("_distributor", "127.2.0.2:80");
+  for (const char* address : {"127.2.0.2:80/../DB", "127.2.0.2:80\r\nX: y/DB", "127.2.0.2/DB"}) {
+    SCOPED_TRACE(address);
+    g_distributorUrl = CUtf8String(address);
+    server_.ClearRequests();
+    g_httpClient.FetchServerList();
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(GetVar("_GetServersOK").IsEmpty());
+  }
+  g_distributorUrl = CUtf8String();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// quilla-pageserver --listen 127.0.0.N:PORT --content DIR [--log FILE]
+// quilla-pageserver --listen 127.0.0.N:PORT --content DIR [--log FILE] [--serve-as HOST:PORT]
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,19 +13,20 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-  std::fprintf(stderr, "usage: quilla-pageserver --listen HOST:PORT --content DIR [--log FILE]\n");
+  std::fprintf(stderr, "usage: quilla-pageserver --listen HOST:PORT --content DIR [--log FILE] [--serve-as HOST:PORT]\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string listen, content, log;
+  std::string listen, content, log, servesAs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
     if (arg == "--listen") listen = argv[++i];
     else if (arg == "--content") content = argv[++i];
     else if (arg == "--log") log = argv[++i];
+    else if (arg == "--serve-as") servesAs = argv[++i];
     else return Usage();
   }
   const size_t colon = listen.rfind(':');
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   if (port <= 0 || port > 65535) return Usage();
 
   quilla::pageserver::PageServer server(content, log);
+  if (!servesAs.empty()) server.ServeAs(servesAs);
   std::string error;
   if (!server.Start(listen.substr(0, colon), port, &error)) {
     std::fprintf(stderr, "quilla-pageserver: %s\n", error.c_str());

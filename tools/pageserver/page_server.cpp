@@ -22,6 +22,12 @@ constexpr size_t kMaxBody = 1 << 20;
 constexpr int kSliceMs = 50;
 constexpr int kClientTimeoutMs = 10000;
 
+// What a server that does not speak HTTP sends: a greeting of another protocol and binary bytes,
+// no status line, a blank line at the end.
+const char kJunk[] =
+    "SSH-2.0-OpenSSH_9.2p1\r\n\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03junk \x7f\x80\xfe\xff\r\n"
+    "220 mail ESMTP ready\r\n\r\n";
+
 const char kGatewayPage[] =
     "<?xml version=\"1.0\"?><wml><card id=\"gw\" title=\"Gateway\"><p>Please wait</p></card></wml>";
 
@@ -118,6 +124,10 @@ std::string FaultText(const Fault& f) {
     case Fault::Kind::Wml: return "wml";
     case Fault::Kind::Status: return "status " + std::to_string(f.status);
     case Fault::Kind::Oversize: return "oversize " + std::to_string(f.bytes);
+    case Fault::Kind::Reset: return "reset";
+    case Fault::Kind::Junk: return "junk";
+    case Fault::Kind::BadChunk: return "badchunk";
+    case Fault::Kind::BigHead: return "bighead " + std::to_string(f.bytes);
   }
   return "";
 }
@@ -248,6 +258,13 @@ bool Fault::Parse(const std::string& text, Fault* out) {
   else if (word == "hang") f.kind = Kind::Hang;
   else if (word == "stall") f.kind = Kind::Stall;
   else if (word == "cut") f.kind = Kind::Cut;
+  else if (word == "reset") f.kind = Kind::Reset;
+  else if (word == "junk") f.kind = Kind::Junk;
+  else if (word == "badchunk") f.kind = Kind::BadChunk;
+  else if (word == "bighead") {
+    f.kind = Kind::BigHead;
+    ok = number(&f.bytes, 71680);
+  }
   else if (word == "slow") {
     f.kind = Kind::Slow;
     ok = number(&f.ms, 200) && number(&f.bytes, 16) && f.bytes > 0;
@@ -570,7 +587,7 @@ void PageServer::Serve(int fd) {
   while (in.size() - bodyStart < contentLength)
     if (!receive()) return;
   request.body = in.substr(bodyStart, contentLength);
-  request.server = request.Header("X-Online-Host");
+  request.server = servesAs_.empty() ? request.Header("X-Online-Host") : servesAs_;
   Answer(fd, request, version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1");
 }
 
@@ -661,8 +678,21 @@ void PageServer::Answer(int fd, LoggedRequest& request, const std::string& versi
     default:
       break;
   }
-  request.status = fault.kind == Fault::Kind::Hang ? 0 : status;
+  const bool answered = fault.kind != Fault::Kind::Hang && fault.kind != Fault::Kind::Reset && fault.kind != Fault::Kind::Junk;
+  request.status = answered ? status : 0;
   Log(request);
+
+  if (fault.kind == Fault::Kind::Reset) {
+    // Closing with a zero linger time sends a reset instead of the orderly end.
+    linger abort{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    return;
+  }
+  if (fault.kind == Fault::Kind::Junk) {
+    SendAll(fd, kJunk, sizeof kJunk - 1);
+    shutdown(fd, SHUT_WR);
+    return;
+  }
 
   if (fault.kind == Fault::Kind::Hang) {
     // Never answers: waits for the client to go away or the server to stop.
@@ -677,6 +707,20 @@ void PageServer::Answer(int fd, LoggedRequest& request, const std::string& versi
   }
   std::string head = version + " " + std::to_string(status) + " " + Reason(status) + "\r\n";
   head += "Content-Type: text/plain; charset=utf-8\r\n";
+  if (fault.kind == Fault::Kind::BigHead) {
+    for (int n = 0; head.size() < static_cast<size_t>(fault.bytes); ++n)
+      head += "X-Padding-" + std::to_string(n) + ": " + std::string(100, 'x') + "\r\n";
+  }
+  if (fault.kind == Fault::Kind::BadChunk) {
+    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const size_t half = body.size() / 2;
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", half);
+    std::string out = head + size + body.substr(0, half) + "\r\nzz\r\n" + body.substr(half);
+    SendAll(fd, out.data(), out.size());
+    shutdown(fd, SHUT_WR);
+    return;
+  }
   head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
   if (!SendAll(fd, head.data(), head.size())) return;

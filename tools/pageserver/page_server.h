@@ -25,6 +25,10 @@ struct Fault {
     Wml,       // the gateway's own "<wml>" page for the next `count` requests
     Status,    // the answer with status `status` (and its body)
     Oversize,  // a body of exactly `bytes` bytes
+    Reset,     // the request is read, then the connection is reset (no answer)
+    Junk,      // bytes that are not HTTP (no status line), then the connection closes
+    BadChunk,  // a chunked body whose second chunk-size line is not a number, then the close
+    BigHead,   // the answer after a header block of at least `bytes` bytes
   };
   Kind kind = Kind::None;
   int ms = 0;
@@ -32,8 +36,9 @@ struct Fault {
   int count = 0;
   int status = 0;
 
-  // "down", "slow 200 16", "hang", "stall", "cut", "wml 1", "status 404", "oversize 49001";
-  // the empty text is no fault. FALSE for anything else.
+  // "down", "slow 200 16", "hang", "stall", "cut", "wml 1", "status 404", "oversize 49001",
+  // "reset", "junk", "badchunk", "bighead 71680"; the empty text is no fault. FALSE for anything
+  // else.
   static bool Parse(const std::string& text, Fault* out);
 };
 
@@ -43,7 +48,7 @@ struct LoggedRequest {
   std::string target;
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received
   std::string body;
-  std::string server;  // the "X-Online-Host" value
+  std::string server;  // the "X-Online-Host" value (the served server with ServeAs)
   int status = 0;      // the status answered (0 when none was)
   std::string fault;   // the fault applied, empty when none
 
@@ -67,6 +72,10 @@ class PageServer {
   bool StartOnFreeAddress(int port = 8080, std::string* error = nullptr);
   // Stops listening, ends every connection (hanging ones too) and joins the threads.
   void Stop();
+  // Makes this instance one real server behind a gateway instead of the gateway: every request
+  // is answered as the virtual server hostPort, whatever its "X-Online-Host" says (or without
+  // one). Call before Start; LoggedRequest::server is then hostPort.
+  void ServeAs(const std::string& hostPort) { servesAs_ = hostPort; }
 
   std::string Host() const { return host_; }
   int Port() const { return port_; }
@@ -96,6 +105,7 @@ class PageServer {
 
   std::string contentDir_;
   std::string logFile_;
+  std::string servesAs_;
   std::string host_;
   int port_ = 0;
   int listenFd_ = -1;

@@ -1,191 +1,79 @@
-// The main road of the real program, headless on the virtual clock against the page server
+// The navigation loop of the real program, headless on the virtual clock against the page server
 // with the demo pages: a home icon becomes its request, the wait strip shows while it runs, the
 // list page appears, "back" returns to the home screen; with the page servers down, five
-// attempts alternate between them, the error page appears and "重试" fetches the page again.
-// Every step is photographed at both screen sizes.
+// attempts alternate between them, the error page appears and "重试" fetches the page again; a
+// list row tapped becomes its request and its page; an input form is filled with the soft
+// keyboard and submitted with the typed value; "取消" in the wait strip while a request hangs
+// keeps the form open. Every step is photographed at both screen sizes.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tools/pageserver/page_server.h"
-#include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/fixture.h"
 
 namespace {
 
 using namespace e2e;
 
-namespace fs = std::filesystem;
-using quilla::pageserver::Fault;
-using quilla::pageserver::LoggedRequest;
-using quilla::pageserver::PageServer;
-
-constexpr const char* kServer1 = "127.0.0.1:8080";
-constexpr const char* kServer2 = "127.0.0.1:8090";
-constexpr const char* kDistributor = "127.0.0.1:80";
-
-// A screen size and the places on it that the scripts tap.
-struct Screen {
-  int width, height;
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
-  int Scale() const { return width * height > 76800 ? 2 : 1; }
-};
-
-class Navigation : public ::testing::Test {
+class Navigation : public DeviceTest {
  protected:
-  void SetUp() override {
-    base_ = fs::temp_directory_path() / ("quilla-nav-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                         "-" + std::to_string(::getpid()));
-    fs::remove_all(base_);
-    root_ = base_ / "root";
-    content_ = base_ / "content";
-    fs::create_directories(content_ / "pages");
-    // The demo's pages, on two page servers of this test's own.
-    for (const auto& entry : fs::directory_iterator(fs::path(QUILLA_SOURCE_DIR) / "tools/pageserver/content/demo/pages"))
-      fs::copy_file(entry.path(), content_ / "pages" / entry.path().filename());
-    std::ofstream(content_ / "servers.ini") << "[" << kServer1 << "]\nkind = pages\n"
-                                            << "[" << kServer2 << "]\nkind = pages\n"
-                                            << "[" << kDistributor << "]\nkind = distributor\nresult = 0\n"
-                                            << "server1 = " << kServer1 << "\nserver2 = " << kServer2 << "\n";
-    server_ = std::make_unique<PageServer>(content_.string());
-    std::string error;
-    ASSERT_TRUE(server_->StartOnFreeAddress(8080, &error)) << error;
-    std::ofstream(base_ / "deployment.ini") << "[deployment]\nwap_proxy = " << server_->Address() << "\n"
-                                            << "distributor1 = " << kDistributor << "/DB\n"
-                                            << "distributor2 = " << kDistributor << "/DB\n"
-                                            << "page_server = " << kServer1 << "\nserver1 = " << kServer1 << "\n"
-                                            << "server2 = " << kServer2 << "\n";
-    screens_ = fs::path(QUILLA_SCREENS) / "navigation";
-    fs::create_directories(screens_);
+  // Test pages on the first page server: a list whose rows lead to "RowOne" and "RowTwo", an
+  // input form whose action is "FormDo", and the page they lead to.
+  void ServeList() {
+    Server().SetPage(kServer1, "DefaultPage",
+                     "<package><type>1</type><list><c>DefaultPage</c><e>2</e><pageTitle>List</pageTitle>"
+                     "<listItem><actionCode>RowOne?R=1</actionCode><shortLabel>Row one</shortLabel></listItem>"
+                     "<listItem><actionCode>RowTwo?R=2</actionCode><shortLabel>Row two</shortLabel></listItem>"
+                     "</list></package>");
+    Server().SetPage(kServer1, "RowOne", kLeafPage);
+    Server().SetPage(kServer1, "RowTwo", kLeafPage);
   }
-  void TearDown() override {
-    if (server_) server_->Stop();
-    fs::remove_all(base_);
+  void ServeForm() {
+    Server().SetPage(kServer1, "DefaultPage",
+                     "<package><type>1</type><form><c>DefaultPage</c><e>3</e><g>1</g><pageTitle>Form</pageTitle>"
+                     "<formItem><itemType>1</itemType><itemText>Code</itemText><itemTextType>2</itemTextType>"
+                     "<itemName>CODE</itemName><itemLen>6</itemLen></formItem>"
+                     "<zvkAction><actionCode>FormDo?F=1</actionCode><shortLabel>OK</shortLabel></zvkAction>"
+                     "</form></package>");
+    Server().SetPage(kServer1, "FormDo", kLeafPage);
   }
+  static constexpr const char* kLeafPage =
+      "<package><type>1</type><list><c>Leaf</c><e>2</e><pageTitle>Leaf</pageTitle>"
+      "<listItem><actionCode>A</actionCode><shortLabel>A</shortLabel></listItem>"
+      "<listItem><actionCode>B</actionCode><shortLabel>B</shortLabel></listItem>"
+      "<listItem><actionCode>C</actionCode><shortLabel>C</shortLabel></listItem></list></package>";
 
-  // Runs the program with the script at the screen size; while it runs, during() is called
-  // every 10 ms on the test's thread.
-  HostRun Run(const std::string& script, const Screen& screen, const std::function<void()>& during = {}) {
-    fs::remove_all(root_);
-    const fs::path file = base_ / "run.script";
-    std::ofstream(file) << script;
-    const std::string command = std::string(QUILLA_BINARY) + " --headless --virtual-clock --root '" + root_.string() +
-                                "' --script '" + file.string() + "' --deployment '" +
-                                (base_ / "deployment.ini").string() + "' --screen " + screen.Name() + " 2>&1";
-    HostRun run;
-    std::string out;
-    std::atomic<bool> done{false};
-    std::thread host([&] {
-      FILE* pipe = popen(command.c_str(), "r");
-      if (pipe) {
-        char buffer[4096];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        const int raw = pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      }
-      done = true;
-    });
-    while (!done) {
-      if (during) during();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    host.join();
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-    return run;
-  }
-
-  // The splash with both version requests answered, the skin loaded, then the 30 s after which
-  // the splash goes: the home screen.
-  static std::string UpToTheHomeScreen() {
-    return "wait-window CStartUpDlg 10000\n"
-           "advance 200\n"
-           "sleep 1500\n"
-           "idle 10000\n"
-           "advance 1000\n"
-           "idle 10000\n"
-           "advance 29000\n"
-           "idle 10000\n";
-  }
-
-  // The centre of home icon 1 (the second of the top row), from the skin's sizes.
-  static std::string TapIconOne(const Screen& s) {
-    const bool big = s.Scale() == 2;
-    const fs::path folder = fs::path(QUILLA_SKIN_DIR) / (big ? "ImageBig" : "ImageSmall");
-    int iw = 0, ih = 0, tw = 0, th = 0;
-    EXPECT_TRUE(ImageSize(folder / (big ? "BIG_01.png" : "01.png"), &iw, &ih));
-    EXPECT_TRUE(ImageSize(folder / (big ? "BIG_top0.png" : "top0.png"), &tw, &th));
-    const int gx = (s.width - 3 * iw) / 4;
-    const int gy = (s.height - 3 * th - 3 * ih) / 4;
-    const int x = gx + (iw + gx) + iw / 2;
-    const int y = th + gy + ih / 2;
-    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
-  }
-  // "back" at the right end of the top bar.
-  static std::string TapBack(const Screen& s) {
-    return "tap " + std::to_string(s.width - 12 * s.Scale()) + " " + std::to_string(11 * s.Scale()) + "\n";
-  }
-  // The first action button ("重试" on the error page), just above the bottom bar.
-  static std::string TapFirstButton(const Screen& s) {
-    return "tap " + std::to_string(18 * s.Scale()) + " " + std::to_string(s.height - 49 * s.Scale()) + "\n";
-  }
-
-  std::vector<LoggedRequest> PageRequests(const std::string& code) const {
-    std::vector<LoggedRequest> out;
-    for (const LoggedRequest& r : server_->Requests())
-      if (r.target.rfind("/K9/" + code, 0) == 0) out.push_back(r);
-    return out;
-  }
-
-  fs::path base_, root_, content_, screens_;
-  std::unique_ptr<PageServer> server_;
+  // Home, icon 1 ("行情", the "DefaultPage" request), its page shown.
+  static std::string ToThePage(const Screen& s) { return UpToTheHomeScreen() + Tap(HomeIcon(1, s)) + WaitForPage(); }
 };
-
-const Screen kScreens[] = {{240, 320}, {480, 640}};
 
 TEST_F(Navigation, AHomeIconFetchesItsListPageThroughTheWaitStripAndBackReturnsHome) {
-  for (const Screen& s : kScreens) {
+  for (const Screen& s : kBothSizes) {
     SCOPED_TRACE(s.Name());
-    server_->ClearRequests();
     // Slow enough for the strip to be photographed.
-    Fault slow;
-    ASSERT_TRUE(Fault::Parse("slow 150 64", &slow));
-    server_->SetFault(kServer1, "DefaultPage", slow);
-    const fs::path wait = screens_ / ("wait-strip-" + s.Name() + ".png");
-    const fs::path list = screens_ / ("list-" + s.Name() + ".png");
-    const fs::path home = screens_ / ("back-home-" + s.Name() + ".png");
-    for (const fs::path& p : {wait, list, home}) fs::remove(p);
-    const HostRun run = Run(UpToTheHomeScreen() + TapIconOne(s) +
+    SetFault(kServer1, "DefaultPage", "slow 150 64");
+    const fs::path wait = ScreenFile("wait-strip-" + s.Name());
+    const fs::path list = ScreenFile("list-" + s.Name());
+    const fs::path home = ScreenFile("back-home-" + s.Name());
+    const HostRun run = Run(UpToTheHomeScreen() + Tap(HomeIcon(1, s)) +
                                 "wait-window CHttpWaitForm 10000\n"
-                                "shot " + wait.string() + "\n"
-                                "wait-window CCustomForm 20000\n"
-                                "idle 10000\n"
+                                "shot " + wait.string() + "\n" +
+                                WaitForPage() +
                                 "shot " + list.string() + "\n" +
-                                TapBack(s) +
+                                Tap(Back(s)) +
                                 "idle 10000\n"
                                 "shot " + home.string() + "\n"
                                 "quit\n",
                             s);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.Log();
     EXPECT_TRUE(InOrder(run.lines, {"modal-begin CQuillaMainDialog", "window-shown CHttpWaitForm \"\"",
                                     "modal-begin CHttpWaitForm", "modal-end CHttpWaitForm IDCANCEL",
                                     "modal-begin CCustomForm", "modal-end CCustomForm IDCANCEL",
                                     "modal-end CQuillaMainDialog IDCANCEL"}));
     EXPECT_EQ(Count(run.lines, "modal-begin CCustomForm"), 1);  // "back" led home, to no other page
     EXPECT_EQ(Count(run.lines, "modal-begin CHttpWaitForm"), 1);
-    const std::vector<LoggedRequest> asked = PageRequests("DefaultPage");
+    const std::vector<LoggedRequest> asked = run.PageRequests("DefaultPage");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].target.rfind("/K9/DefaultPage?T=0", 0), 0u) << asked[0].target;
     EXPECT_EQ(asked[0].server, kServer1);
@@ -209,36 +97,35 @@ TEST_F(Navigation, AHomeIconFetchesItsListPageThroughTheWaitStripAndBackReturnsH
 }
 
 TEST_F(Navigation, ServersDownGiveFiveAlternatingAttemptsTheErrorPageAndRetry) {
-  for (const Screen& s : kScreens) {
+  for (const Screen& s : kBothSizes) {
     SCOPED_TRACE(s.Name());
-    server_->ClearRequests();
-    Fault down;
-    ASSERT_TRUE(Fault::Parse("down", &down));
-    server_->SetFault(kServer1, "DefaultPage", down);
-    server_->SetFault(kServer2, "DefaultPage", down);
-    const fs::path error = screens_ / ("error-page-" + s.Name() + ".png");
-    const fs::path retried = screens_ / ("after-retry-" + s.Name() + ".png");
-    for (const fs::path& p : {error, retried}) fs::remove(p);
+    SetFault(kServer1, "DefaultPage", "down");
+    SetFault(kServer2, "DefaultPage", "down");
+    const fs::path error = ScreenFile("error-page-" + s.Name());
+    const fs::path retried = ScreenFile("after-retry-" + s.Name());
+    const size_t before = Server().Requests().size();
     bool healed = false;
-    const HostRun run = Run(UpToTheHomeScreen() + TapIconOne(s) +
-                                "wait-window CCustomForm 30000\n"
-                                "idle 10000\n"
+    const HostRun run = Run(UpToTheHomeScreen() + Tap(HomeIcon(1, s)) + WaitForPage(30000) +
                                 "shot " + error.string() + "\n"
                                 "sleep 500\n" +  // the servers come back meanwhile
-                                TapFirstButton(s) +
+                                Tap(BarButton(0, s)) +
                                 "sleep 500\n"
                                 "idle 10000\n"
                                 "shot " + retried.string() + "\n"
                                 "quit\n",
                             s, [&] {
-                              if (!healed && PageRequests("DefaultPage").size() >= 5) {
-                                server_->SetFault(kServer1, "DefaultPage", Fault{});
-                                server_->SetFault(kServer2, "DefaultPage", Fault{});
+                              std::vector<LoggedRequest> all = Server().Requests();
+                              int asked = 0;
+                              for (size_t i = before; i < all.size(); ++i)
+                                asked += all[i].target.rfind("/K9/DefaultPage", 0) == 0;
+                              if (!healed && asked >= 5) {
+                                SetFault(kServer1, "DefaultPage", "");
+                                SetFault(kServer2, "DefaultPage", "");
                                 healed = true;
                               }
                             });
-    EXPECT_EQ(run.status, 0);
-    const std::vector<LoggedRequest> asked = PageRequests("DefaultPage");
+    EXPECT_EQ(run.status, 0) << run.Log();
+    const std::vector<LoggedRequest> asked = run.PageRequests("DefaultPage");
     std::string seen;
     for (const LoggedRequest& r : asked) seen += r.server + " " + r.target + " " + std::to_string(r.status) + "\n";
     ASSERT_GE(asked.size(), 6u) << seen;
@@ -265,6 +152,120 @@ TEST_F(Navigation, ServersDownGiveFiveAlternatingAttemptsTheErrorPageAndRetry) {
     EXPECT_GT(p.Lit(0, s.height - 57 * k, 60 * k, s.height - 41 * k), 200 * k * k);
     ASSERT_TRUE(ReadPng(retried, &p));
     EXPECT_GT(p.Lit(0, 30 * k, s.width, 120 * k), s.width * 80 * k);  // the list's rows
+  }
+}
+
+TEST_F(Navigation, AListRowTappedBecomesItsRequestAndItsPage) {
+  ServeList();
+  struct Case {
+    int row;
+    const char* asked;
+    const char* query;
+    const char* other;
+  } const cases[] = {{0, "RowOne", "/K9/RowOne?R=1", "RowTwo"}, {1, "RowTwo", "/K9/RowTwo?R=2", "RowOne"}};
+  for (const Screen& s : kBothSizes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(s.Name() + " row " + std::to_string(c.row));
+      const int k = s.Scale();
+      const std::string name = std::to_string(c.row) + "-" + s.Name();
+      const fs::path before = ScreenFile("list-of-rows-" + name);
+      const fs::path after = ScreenFile("row-page-" + name);
+      const HostRun run = Run(ToThePage(s) + "windows\nshot " + before.string() + "\n" + Tap(ListRow(c.row, s)) +
+                                  "sleep 500\nidle 10000\nshot " + after.string() + "\nquit\n",
+                              s);
+      EXPECT_EQ(run.status, 0) << run.Log();
+      // The row's place lies inside the list as the form laid it out.
+      const std::optional<Rect> list = ControlRect(run.lines, 5500);
+      ASSERT_TRUE(list.has_value()) << run.Log();
+      EXPECT_EQ(list->top, SkinBars(s).titleHeight);
+      const std::vector<LoggedRequest> asked = run.PageRequests(c.asked);
+      ASSERT_EQ(asked.size(), 1u) << run.Log();
+      EXPECT_EQ(asked[0].target.rfind(c.query, 0), 0u) << asked[0].target;
+      EXPECT_EQ(asked[0].status, 200);
+      EXPECT_TRUE(run.PageRequests(c.other).empty());
+      EXPECT_EQ(Count(run.lines, "modal-begin CCustomForm"), 2);
+      EXPECT_TRUE(InOrder(run.lines, {"modal-begin CCustomForm", "modal-begin CHttpWaitForm",
+                                      "modal-end CCustomForm IDCANCEL", "modal-begin CCustomForm"}));
+      Picture p;
+      ASSERT_TRUE(ReadPng(after, &p));
+      EXPECT_EQ(p.width, s.width);
+      EXPECT_GT(p.Lit(0, 30 * k, s.width, 120 * k), s.width * 30 * k);  // the leaf page's rows
+    }
+  }
+}
+
+// The centre of a digit key of the expanded soft keyboard in its own coordinates, by the
+// keyboard's layout: eleven columns over the width less one key unit, four rows over its height.
+Point DigitKeyCentre(int digitKey, int screenWidth, int keyUnit, int keyboardHeight) {
+  const int c = (screenWidth - keyUnit) / 11;
+  const int rowHeight = keyboardHeight / 4;
+  return Point{c * digitKey + c / 2, rowHeight / 2};
+}
+
+TEST_F(Navigation, AnInputFormFilledWithTheSoftKeyboardSendsTheTypedValue) {
+  ServeForm();
+  for (const Screen& s : kBothSizes) {
+    SCOPED_TRACE(s.Name());
+    const HostRun probe = Run(ToThePage(s) + "windows\nquit\n", s);
+    const std::optional<Rect> keyboard = WindowRect(probe.lines, "CKeyChildDlg");
+    const std::optional<Rect> form = WindowRect(probe.lines, "CCustomForm");
+    const std::optional<Rect> edit = ControlRect(probe.lines, 6000);
+    ASSERT_TRUE(keyboard && form && edit) << probe.Log();
+    // The keyboard's key unit from its place: it sits a unit and two pixels above the bottom bar.
+    const int unit = form->bottom - keyboard->bottom - SkinBars(s).bottomHeight - 2;
+    ASSERT_GE(unit, 20);
+    std::string keys;
+    for (int key : {0, 1, 2, 6}) {  // "1", "2", "3", "7"
+      const Point c = DigitKeyCentre(key, s.width, unit, keyboard->Height());
+      keys += Tap(keyboard->left + c.x, keyboard->top + c.y) + "idle 10000\n";
+    }
+    const fs::path shown = ScreenFile("form-" + s.Name());
+    const fs::path typed = ScreenFile("form-typed-" + s.Name());
+    const fs::path sent = ScreenFile("form-sent-" + s.Name());
+    const HostRun run = Run(ToThePage(s) + "shot " + shown.string() + "\n" + Tap(edit->Centre()) + "idle 10000\n" +
+                                keys + "shot " + typed.string() + "\n" + Tap(BarButton(0, s)) +
+                                "sleep 500\nidle 10000\nshot " + sent.string() + "\nquit\n",
+                            s);
+    EXPECT_EQ(run.status, 0) << run.Log();
+    const std::vector<LoggedRequest> asked = run.PageRequests("FormDo");
+    ASSERT_EQ(asked.size(), 1u) << run.Log();
+    EXPECT_EQ(asked[0].target.rfind("/K9/FormDo?F=1", 0), 0u) << asked[0].target;
+    EXPECT_NE(asked[0].target.find("CODE=1237"), std::string::npos) << asked[0].target;
+    EXPECT_EQ(Count(run.lines, "modal-begin CCustomForm"), 2);
+  }
+}
+
+TEST_F(Navigation, CancelInTheWaitStripKeepsTheForm) {
+  ServeList();
+  for (const Screen& s : kBothSizes) {
+    SCOPED_TRACE(s.Name());
+    const int k = s.Scale();
+    // The strip's place, found while the row's page comes slowly.
+    SetFault(kServer1, "RowOne", "slow 150 64");
+    const std::string row = Tap(ListRow(0, s));
+    const HostRun stripProbe =
+        Run(ToThePage(s) + row + "wait-window CHttpWaitForm 10000\nwindows\nidle 10000\nquit\n", s);
+    const std::optional<Rect> cancel = ControlRect(stripProbe.lines, 265);
+    ASSERT_TRUE(cancel.has_value()) << stripProbe.Log();
+
+    SetFault(kServer1, "RowOne", "hang");
+    const fs::path waiting = ScreenFile("cancel-wait-" + s.Name());
+    const fs::path kept = ScreenFile("cancel-kept-" + s.Name());
+    const HostRun run = Run(ToThePage(s) + row + "wait-window CHttpWaitForm 10000\nsleep 300\nshot " +
+                                waiting.string() + "\n" + Tap(cancel->Centre()) +
+                                "sleep 300\nwait-window CCustomForm 10000\nshot " + kept.string() + "\nwindows\nquit\n",
+                            s);
+    // (No "idle" after the cancel: the hanging request stays open until the server lets go.)
+    SetFault(kServer1, "RowOne", "");
+    EXPECT_EQ(run.status, 0) << run.Log();
+    EXPECT_GE(run.PageRequests("RowOne").size(), 1u);
+    EXPECT_TRUE(InOrder(run.lines, {"modal-begin CCustomForm", "modal-begin CHttpWaitForm", "modal-end CHttpWaitForm IDCANCEL"}));
+    EXPECT_EQ(Count(run.lines, "modal-begin CCustomForm"), 1);  // no other page opened
+    EXPECT_FALSE(Visible(run.lines, "CHttpWaitForm"));
+    EXPECT_TRUE(Visible(run.lines, "CCustomForm"));
+    Picture p;
+    ASSERT_TRUE(ReadPng(kept, &p));
+    EXPECT_GT(p.Lit(0, 30 * k, s.width, 120 * k), s.width * 30 * k);  // the list is still there
   }
 }
 

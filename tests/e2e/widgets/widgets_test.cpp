@@ -4,186 +4,38 @@
 // typed by taps on its digit keypad ("600", "000", "←", a seventh digit refused) and "K线" turns
 // the code into the "kline" request. Every step is photographed at both screen sizes.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/hotk_dialog.h"
-#include "tools/pageserver/page_server.h"
-#include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/fixture.h"
 
 namespace {
 
 using namespace e2e;
 
-namespace fs = std::filesystem;
-using quilla::pageserver::LoggedRequest;
-using quilla::pageserver::PageServer;
+// The ticker's step: pixels per 100 ms tick.
+int Step(const Screen& s) { return s.Big() ? 5 : 2; }
 
-constexpr const char* kServer1 = "127.0.0.1:8080";
-constexpr const char* kServer2 = "127.0.0.1:8090";
-constexpr const char* kDistributor = "127.0.0.1:80";
-
-// One window of the host's "windows" listing: `window ID CLASS "TEXT" L,T WxH ...`.
-struct ListedWindow {
-  std::string cls, text;
-  RECT rect = {0, 0, 0, 0};
-};
-
-bool ParseWindowLine(const std::string& line, ListedWindow* out) {
-  const size_t start = line.find("window ");
-  if (start == std::string::npos) return false;
-  const size_t open = line.find('"', start);
-  const size_t close = line.rfind('"');
-  if (open == std::string::npos || close == open) return false;
-  std::istringstream head(line.substr(start, open - start));
-  std::string word, id;
-  head >> word >> id >> out->cls;
-  out->text = line.substr(open + 1, close - open - 1);
-  int l = 0, t = 0, w = 0, h = 0;
-  if (std::sscanf(line.c_str() + close + 1, " %d,%d %dx%d", &l, &t, &w, &h) != 4) return false;
-  out->rect = RECT{l, t, l + w, t + h};
-  return true;
-}
-
-// Every listed window whose line holds the mark (a class name or " id=N"), in listing order.
-std::vector<ListedWindow> Listed(const std::vector<std::string>& lines, const std::string& mark) {
-  std::vector<ListedWindow> out;
-  for (const std::string& l : lines) {
-    ListedWindow w;
-    if (l.find(mark) != std::string::npos && ParseWindowLine(l, &w)) out.push_back(w);
-  }
-  return out;
-}
-
-struct Screen {
-  int width, height;
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
-  bool Big() const { return width * height > 76800; }
-  int Step() const { return Big() ? 5 : 2; }  // ticker pixels per 100 ms tick
-};
-
-const Screen kScreens[] = {{240, 320}, {480, 640}};
-
-// Sizes of the skin images the bars are built from, as this build drew them.
-struct Bars {
-  int titleHeight = 0;   // "top0.png"
-  int bottomHeight = 0;  // "btbg.png"
-  int homeWidth = 0;     // "bt.png"
-};
-
-Bars ReadBars(const Screen& s) {
-  const fs::path folder = fs::path(QUILLA_SKIN_DIR) / (s.Big() ? "ImageBig" : "ImageSmall");
-  const std::string prefix = s.Big() ? "BIG_" : "";
-  Bars b;
-  int w = 0, h = 0;
-  EXPECT_TRUE(ImageSize(folder / (prefix + "top0.png"), &w, &b.titleHeight));
-  EXPECT_TRUE(ImageSize(folder / (prefix + "btbg.png"), &w, &b.bottomHeight));
-  EXPECT_TRUE(ImageSize(folder / (prefix + "bt.png"), &b.homeWidth, &h));
-  return b;
-}
-
-class Widgets : public ::testing::Test {
+class Widgets : public DeviceTest {
  protected:
-  void SetUp() override {
-    base_ = fs::temp_directory_path() / ("quilla-widgets-" +
-                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                         "-" + std::to_string(::getpid()));
-    fs::remove_all(base_);
-    root_ = base_ / "root";
-    content_ = base_ / "content";
-    fs::create_directories(content_ / "pages");
-    for (const auto& entry : fs::directory_iterator(fs::path(QUILLA_SOURCE_DIR) / "tools/pageserver/content/demo/pages"))
-      if (entry.path().filename() != "RollInfo.page")
-        fs::copy_file(entry.path(), content_ / "pages" / entry.path().filename());
-    std::ofstream(content_ / "servers.ini") << "[" << kServer1 << "]\nkind = pages\n"
-                                            << "[" << kServer2 << "]\nkind = pages\n"
-                                            << "[" << kDistributor << "]\nkind = distributor\nresult = 0\n"
-                                            << "server1 = " << kServer1 << "\nserver2 = " << kServer2 << "\n";
-    server_ = std::make_unique<PageServer>(content_.string());
-    std::string error;
-    ASSERT_TRUE(server_->StartOnFreeAddress(8080, &error)) << error;
-    std::ofstream(base_ / "deployment.ini") << "[deployment]\nwap_proxy = " << server_->Address() << "\n"
-                                            << "distributor1 = " << kDistributor << "/DB\n"
-                                            << "distributor2 = " << kDistributor << "/DB\n"
-                                            << "page_server = " << kServer1 << "\nserver1 = " << kServer1 << "\n"
-                                            << "server2 = " << kServer2 << "\n";
-    screens_ = fs::path(QUILLA_SCREENS) / "widgets";
-    fs::create_directories(screens_);
-  }
-  void TearDown() override {
-    if (server_) server_->Stop();
-    fs::remove_all(base_);
-  }
-
-  HostRun Run(const std::string& script, const Screen& screen) {
-    fs::remove_all(root_);
-    const fs::path file = base_ / "run.script";
-    std::ofstream(file) << script;
-    const std::string command = std::string(QUILLA_BINARY) + " --headless --virtual-clock --root '" + root_.string() +
-                                "' --script '" + file.string() + "' --deployment '" +
-                                (base_ / "deployment.ini").string() + "' --screen " + screen.Name() + " 2>&1";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string out;
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-    return run;
-  }
-
-  static std::string UpToTheHomeScreen() {
-    return "wait-window CStartUpDlg 10000\n"
-           "advance 200\n"
-           "sleep 1500\n"
-           "idle 10000\n"
-           "advance 1000\n"
-           "idle 10000\n"
-           "advance 29000\n"
-           "idle 10000\n";
-  }
-
   // The keyboard button, in the middle of the title bar, and the dialog it opens.
-  static std::string OpenQuickEntry(const Screen& s, const Bars& b) {
-    return "tap " + std::to_string(s.width / 2) + " " + std::to_string(b.titleHeight / 2) +
-           "\n"
-           "wait-window CHotKDlg 10000\n"
-           "idle 10000\n";
+  static std::string OpenQuickEntry(const Screen& s) {
+    return Tap(KeyboardButton(s)) + "wait-window CHotKDlg 10000\nidle 10000\n";
   }
-
-  std::vector<LoggedRequest> Requests(const std::string& code) const {
-    std::vector<LoggedRequest> out;
-    for (const LoggedRequest& r : server_->Requests())
-      if (r.target.rfind("/K9/" + code, 0) == 0) out.push_back(r);
-    return out;
-  }
-
-  fs::path base_, root_, content_, screens_;
-  std::unique_ptr<PageServer> server_;
 };
 
 // ---- The ticker ------------------------------------------------------------------------------
 
 // The ticker's place: right of the home button, the upper half of the bottom bar.
-RECT TickerStrip(const Screen& s, const Bars& b) {
-  return RECT{b.homeWidth, s.height - b.bottomHeight, s.width, s.height - b.bottomHeight + b.bottomHeight / 2};
+Rect TickerStrip(const Screen& s, const Bars& b) {
+  return Rect{b.homeWidth, s.height - b.bottomHeight, s.width, s.height - b.bottomHeight + b.bottomHeight / 2};
 }
 
 // The smallest shift d (0..limit) for which the later picture's strip is the earlier one moved
 // left by d pixels; -1 when none is.
-int LeftShift(const Picture& before, const Picture& after, const RECT& strip, int limit) {
+int LeftShift(const Picture& before, const Picture& after, const Rect& strip, int limit) {
   for (int d = 0; d <= limit; ++d) {
     bool same = true;
     for (int y = strip.top; y < strip.bottom && same; ++y)
@@ -197,7 +49,7 @@ struct Colours {
   int red = 0, green = 0, blue = 0, white = 0;
 };
 
-Colours CountColours(const Picture& p, const RECT& strip) {
+Colours CountColours(const Picture& p, const Rect& strip) {
   Colours c;
   for (int y = strip.top; y < strip.bottom; ++y)
     for (int x = strip.left; x < strip.right; ++x) {
@@ -226,28 +78,25 @@ TEST_F(Widgets, TickerScrollsByItsStepPerTickAndShowsTheServersText) {
   } const cases[] = {{"served", true}, {"welcome", false}};
   for (const Case& c : cases) {
     if (c.served)
-      std::ofstream(content_ / "pages" / "RollInfo.page") << "<content>~{" << LongTickerText() << "}</content>";
+      AddPage("RollInfo.page", "<content>~{" + LongTickerText() + "}</content>");
     else
-      fs::remove(content_ / "pages" / "RollInfo.page");
-    for (const Screen& s : kScreens) {
+      RemovePage("RollInfo.page");
+    for (const Screen& s : kBothSizes) {
       SCOPED_TRACE(std::string(c.name) + " " + s.Name());
-      server_->ClearRequests();
-      const Bars bars = ReadBars(s);
-      const fs::path shots[3] = {screens_ / ("ticker-" + std::string(c.name) + "-" + s.Name() + "-0.png"),
-                                 screens_ / ("ticker-" + std::string(c.name) + "-" + s.Name() + "-1.png"),
-                                 screens_ / ("ticker-" + std::string(c.name) + "-" + s.Name() + "-4.png")};
-      for (const fs::path& p : shots) fs::remove(p);
+      const Bars bars = SkinBars(s);
+      const std::string name = "ticker-" + std::string(c.name) + "-" + s.Name();
+      const fs::path shots[3] = {ScreenFile(name + "-0"), ScreenFile(name + "-1"), ScreenFile(name + "-4")};
       const HostRun run = Run(UpToTheHomeScreen() + "windows\nshot " + shots[0].string() +
                                   "\n"
                                   "advance 100\nidle 10000\nshot " + shots[1].string() +
                                   "\n"
                                   "advance 300\nidle 10000\nshot " + shots[2].string() + "\nquit\n",
                               s);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 0) << run.Log();
       EXPECT_EQ(Count(run.lines, "modal-begin CQuillaMainDialog"), 1);
 
       // The window sits where the strip is computed from the skin.
-      const RECT strip = TickerStrip(s, bars);
+      const Rect strip = TickerStrip(s, bars);
       const std::vector<ListedWindow> ticker = Listed(run.lines, " CCtrlTextScroll ");
       ASSERT_EQ(ticker.size(), 1u);
       EXPECT_EQ(ticker[0].rect.left, strip.left);
@@ -255,7 +104,7 @@ TEST_F(Widgets, TickerScrollsByItsStepPerTickAndShowsTheServersText) {
       EXPECT_EQ(ticker[0].rect.right, strip.right);
       EXPECT_EQ(ticker[0].rect.bottom, strip.bottom);
 
-      const std::vector<LoggedRequest> asked = Requests("RollInfo");
+      const std::vector<LoggedRequest> asked = run.PageRequests("RollInfo");
       ASSERT_FALSE(asked.empty());
       EXPECT_TRUE(asked[0].target == "/K9/RollInfo" || asked[0].target.rfind("/K9/RollInfo?", 0) == 0) << asked[0].target;
       EXPECT_EQ(asked[0].status, c.served ? 200 : 404);
@@ -266,8 +115,8 @@ TEST_F(Widgets, TickerScrollsByItsStepPerTickAndShowsTheServersText) {
       // Only with the server's text: the welcome text is short enough to start again between two
       // pictures, and every failed fetch (each 30 s) sets it anew.
       if (c.served) {
-        EXPECT_EQ(LeftShift(p[0], p[1], strip, 40), s.Step());
-        EXPECT_EQ(LeftShift(p[1], p[2], strip, 40), 3 * s.Step());
+        EXPECT_EQ(LeftShift(p[0], p[1], strip, 40), Step(s));
+        EXPECT_EQ(LeftShift(p[1], p[2], strip, 40), 3 * Step(s));
       }
 
       // The server's text is drawn in its colours; the welcome text is white only.
@@ -297,7 +146,7 @@ bool ReadGeometry(const std::vector<std::string>& lines, const Bars& bars, Quick
   const std::vector<ListedWindow> dialog = Listed(lines, " CHotKDlg ");
   const std::vector<ListedWindow> edit = Listed(lines, " id=1011");
   if (dialog.empty() || edit.empty()) return false;
-  g->editHeight = edit[0].rect.bottom - edit[0].rect.top;
+  g->editHeight = edit[0].rect.Height();
   // The edit control is placed 2 pixels in, an eighth of its height below the title bar.
   g->origin = POINT{edit[0].rect.left - 2, edit[0].rect.top - bars.titleHeight - g->editHeight / 8};
   g->client = RECT{0, 0, dialog[0].rect.right - g->origin.x, dialog[0].rect.bottom - g->origin.y};
@@ -317,22 +166,20 @@ std::string TapKey(const char16_t* label, const QuickEntryGeometry& g, const Bar
 }
 
 TEST_F(Widgets, QuickEntryTypedByTapsLeadsToTheKLineRequest) {
-  for (const Screen& s : kScreens) {
+  for (const Screen& s : kBothSizes) {
     SCOPED_TRACE(s.Name());
-    const Bars bars = ReadBars(s);
+    const Bars bars = SkinBars(s);
 
     // First the open dialog alone: its geometry for the taps, and its "HotK" request.
-    server_->ClearRequests();
-    const fs::path opened = screens_ / ("quick-entry-open-" + s.Name() + ".png");
-    fs::remove(opened);
-    HostRun run = Run(UpToTheHomeScreen() + OpenQuickEntry(s, bars) + "windows\nshot " + opened.string() + "\nquit\n", s);
-    EXPECT_EQ(run.status, 0);
+    const fs::path opened = ScreenFile("quick-entry-open-" + s.Name());
+    HostRun run = Run(UpToTheHomeScreen() + OpenQuickEntry(s) + "windows\nshot " + opened.string() + "\nquit\n", s);
+    EXPECT_EQ(run.status, 0) << run.Log();
     EXPECT_TRUE(InOrder(run.lines, {"modal-begin CQuillaMainDialog", "modal-begin CHotKDlg"}));
     QuickEntryGeometry g;
     ASSERT_TRUE(ReadGeometry(run.lines, bars, &g));
     EXPECT_GT(g.editHeight, 0);
     EXPECT_EQ(g.client.right, s.width);
-    EXPECT_FALSE(Requests("HotK").empty());
+    EXPECT_FALSE(run.PageRequests("HotK").empty());
     // The ticker is borrowed by the dialog: it stays in the bottom strip.
     const std::vector<ListedWindow> ticker = Listed(run.lines, " CCtrlTextScroll ");
     ASSERT_EQ(ticker.size(), 1u);
@@ -348,19 +195,16 @@ TEST_F(Widgets, QuickEntryTypedByTapsLeadsToTheKLineRequest) {
         {u"600", "600", "600"},       {u"000", "600000", "600000"},         {u"←", "deleted", nullptr},
         {u"0", "retyped", "600000"},  {u"1", "seventh-refused", "600000"},
     };
-    server_->ClearRequests();
-    std::string script = UpToTheHomeScreen() + OpenQuickEntry(s, bars);
+    std::string script = UpToTheHomeScreen() + OpenQuickEntry(s);
     std::vector<fs::path> pictures;
     for (const Step& step : steps) {
-      pictures.push_back(screens_ / ("quick-entry-" + std::string(step.shot) + "-" + s.Name() + ".png"));
-      fs::remove(pictures.back());
+      pictures.push_back(ScreenFile("quick-entry-" + std::string(step.shot) + "-" + s.Name()));
       script += TapKey(step.key, g, bars) + "windows\nshot " + pictures.back().string() + "\n";
     }
-    const fs::path after = screens_ / ("quick-entry-kline-" + s.Name() + ".png");
-    fs::remove(after);
+    const fs::path after = ScreenFile("quick-entry-kline-" + s.Name());
     script += TapKey(u"K线", g, bars) + "sleep 200\nidle 10000\nshot " + after.string() + "\nquit\n";
     run = Run(script, s);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.Log();
 
     const std::vector<ListedWindow> edits = Listed(run.lines, " id=1011");
     ASSERT_EQ(edits.size(), std::size(steps));
@@ -371,15 +215,15 @@ TEST_F(Widgets, QuickEntryTypedByTapsLeadsToTheKLineRequest) {
     }
     EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHotKDlg", "modal-end CHotKDlg IDOK"}));
 
-    const std::vector<LoggedRequest> kline = Requests("kline");
+    const std::vector<LoggedRequest> kline = run.PageRequests("kline");
     std::string seen;
-    for (const LoggedRequest& r : server_->Requests()) seen += r.server + " " + r.target + "\n";
+    for (const LoggedRequest& r : run.requests) seen += r.server + " " + r.target + "\n";
     ASSERT_FALSE(kline.empty()) << seen;
     EXPECT_NE(kline[0].target.find("SecuCode=600000"), std::string::npos) << kline[0].target;
 
     // The pictures are the dialog's: a key of the keypad in the middle of the screen. The code's
     // dark pixels in the edit grow with its length and are the same for the same text.
-    const RECT box = edits[0].rect;
+    const Rect box = edits[0].rect;
     std::vector<Picture> p(pictures.size());
     std::vector<int> dark(pictures.size());
     for (size_t i = 0; i < pictures.size(); ++i) {

@@ -1,6 +1,8 @@
 // The edit control driven through the queue as a user types and taps.
+#include <cstdint>
 #include <cstring>
 
+#include "platform/gdi/text_layout.h"
 #include "platform/unicode.h"
 #include "tests/platform/controls/controls_fixture.h"
 
@@ -187,6 +189,28 @@ TEST_F(EditTest, HiddenMultiLineEditWrapsLikeDrawText) {
   EXPECT_GT(bigLines, lines);
   engine.MoveWindow(0, 0, 60, 40);
   EXPECT_GT(engine.GetLineCount(), bigLines);
+}
+
+// A hostile text of one 36,000-letter word: the hidden edit breaks it inside the word, and
+// wrapping it (then reading every line, as the forms do) measures each letter a few times, not
+// once per line.
+TEST_F(EditTest, HiddenMultiLineEditWrapsALongWordInLinearWork) {
+  CEdit engine;
+  ASSERT_TRUE(engine.Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 230, 40), &form, 5001));
+  constexpr int kLength = 36000;
+  const std::u16string word(kLength, u'x');
+  const std::uint64_t before = quilla::gdi::WrapAdvanceCount();
+  engine.SetWindowText(word.c_str());
+  const int count = engine.GetLineCount();
+  ASSERT_GT(count, 100);
+  int total = 0;
+  for (int i = 0; i < count; ++i) {
+    char16_t buffer[260] = {};
+    buffer[0] = 256;
+    total += engine.GetLine(i, buffer);
+  }
+  EXPECT_EQ(total, kLength);
+  EXPECT_LE(quilla::gdi::WrapAdvanceCount() - before, 3u * kLength);
 }
 
 TEST_F(EditTest, ReadOnlyTextBoxScrollsWithItsOwnBarAndRefusesTyping) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/net/net.h"
 #include "platform/win/host.h"
@@ -113,6 +114,14 @@ TEST(WinInetRequest, RefusesHeaderBlocksAndTargetsThatWouldSplitTheRequest) {
     EXPECT_FALSE(HttpSendRequest(ex.request, block, static_cast<DWORD>(-1), nullptr, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
+  // A block with its length may hold a NUL, which would cut the line short: refused too.
+  const std::u16string withNul(u"CVER: 3.2\0X-Online-Host: 127.0.0.66:80\r\n", 40);
+  ASSERT_EQ(withNul[9], u'\0');
+  {
+    Exchange ex(server.Port());
+    EXPECT_FALSE(HttpSendRequest(ex.request, withNul.data(), static_cast<DWORD>(withNul.size()), nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
   EXPECT_EQ(server.Connections(), 0);
 
   const char16_t* targets[] = {u"/K9/a\r\nX: 1", u"/K9/a\nb", u"/K9/\x01"};
@@ -220,13 +229,15 @@ TEST(WinInetFailure, ConnectionRefusedAndInvalidAnswers) {
     EXPECT_FALSE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
   }
-  const char* answers[] = {"garbage\r\n\r\n", "HTTP/1.1 2x0 OK\r\n\r\n",
-                           "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n"};
-  for (const char* answer : answers) {
+  // A header block longer than 64 KB is refused also when it arrives whole at once.
+  const std::string answers[] = {"garbage\r\n\r\n", "HTTP/1.1 2x0 OK\r\n\r\n",
+                                 "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
+                                 "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(70000, 'x') + "\r\nContent-Length: 0\r\n\r\n"};
+  for (const std::string& answer : answers) {
     RawServer server(Script{{{answer, 0}}});
     Exchange ex(server.Port());
-    EXPECT_FALSE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0)) << answer;
-    EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE) << answer;
+    EXPECT_FALSE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0)) << answer.substr(0, 40);
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE) << answer.substr(0, 40);
   }
   {
     // A secure request to a server that speaks plain HTTP fails in the handshake.
@@ -259,6 +270,88 @@ TEST(WinInetTimeouts, ASilentServerTimesOut) {
   EXPECT_FALSE(ex2.ReadAll(&body, 512, &error));
   EXPECT_EQ(error, ERROR_INTERNET_TIMEOUT);
   EXPECT_EQ(body, "abc");
+  quilla::net::SetTimeouts(30000, 30000, 30000);
+}
+
+const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// Interim answers before the real one are skipped, up to sixteen; a server that floods them is
+// refused at once instead of holding the caller.
+TEST(WinInetTimeouts, InterimAnswersAreSkippedUpToALimit) {
+  struct Case {
+    const char* name;
+    int interim;
+    bool ok;
+  };
+  const Case cases[] = {{"one", 1, true}, {"sixteen", 16, true}, {"seventeen", 17, false}, {"a flood", 20000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string answer;
+    for (int i = 0; i < c.interim; ++i) answer += i % 2 ? "HTTP/1.1 102 Processing\r\n\r\n" : kContinue;
+    Script script{{{answer, 0}, {std::string(kHeaders) + "hello", 0}}};
+    script.closeAfter = false;
+    RawServer server(script);
+    Exchange ex(server.Port());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0), c.ok ? TRUE : FALSE);
+    EXPECT_LT(ElapsedMs(start), 5000);
+    if (!c.ok) {
+      EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE);
+      continue;
+    }
+    std::string body;
+    EXPECT_TRUE(ex.ReadAll(&body));
+    EXPECT_EQ(body, "hello");
+    char16_t raw[256] = {};
+    DWORD size = sizeof raw;
+    ASSERT_TRUE(HttpQueryInfo(ex.request, HTTP_QUERY_RAW_HEADERS_CRLF, raw, &size, nullptr));
+    EXPECT_EQ(std::u16string(raw), u"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+  }
+}
+
+// The whole header phase has one receive time-out: interim answers every 200 ms, or a header
+// block that arrives a byte at a time, end it when the time-out has passed since the request
+// went out, however often something arrives. Headers that come in pieces within the time-out
+// are read as usual.
+TEST(WinInetTimeouts, TheHeaderPhaseHasOneDeadline) {
+  quilla::net::SetTimeouts(1000, 1000, 1000);
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    bool ok;
+  };
+  std::vector<Piece> interim;
+  for (int i = 0; i < 15; ++i) interim.push_back({kContinue, 200});
+  interim.push_back({std::string(kHeaders) + "hello", 0});
+  std::vector<Piece> drip{{"HTTP/1.1 200 OK\r\nX-Slow: ", 0}};
+  for (int i = 0; i < 40; ++i) drip.push_back({"x", 100});
+  drip.push_back({"\r\nContent-Length: 5\r\n\r\nhello", 0});
+  const std::vector<Piece> pieces{{"HTTP/1.1 200 OK\r\n", 0}, {"Content-Type: text/plain\r\n", 100}, {"Content-Length: 5\r\n", 100},
+                                  {"\r\nhello", 100}};
+  const Case cases[] = {
+      {"interim answers every 200 ms", interim, false},
+      {"headers a byte every 100 ms", drip, false},
+      {"headers in pieces within the time-out", pieces, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script script{c.pieces};
+    script.closeAfter = false;
+    RawServer server(script);
+    Exchange ex(server.Port());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0), c.ok ? TRUE : FALSE);
+    const long long spent = ElapsedMs(start);
+    if (c.ok) {
+      std::string body;
+      EXPECT_TRUE(ex.ReadAll(&body));
+      EXPECT_EQ(body, "hello");
+      continue;
+    }
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    EXPECT_GE(spent, 900);
+    EXPECT_LT(spent, 2500);  // the server would go on for 3 s and more
+  }
   quilla::net::SetTimeouts(30000, 30000, 30000);
 }
 

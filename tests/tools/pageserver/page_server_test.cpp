@@ -195,6 +195,67 @@ TEST_F(PageServerTest, FaultsOnDemand) {
   EXPECT_FALSE(Fault::Parse("slow 10 0", &bad));
 }
 
+TEST_F(PageServerTest, FaultsThatBreakTheProtocol) {
+  const std::string host = "127.1.0.5:8080";
+  const std::string page = "<package><type>1</type><title>" + std::string(TildeEncode("行情").GetString()) +
+                           "</title><code></code></package>";
+  const size_t half = page.size() / 2;
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", half);
+  struct Case {
+    const char* fault;
+    bool answered;
+    bool http;        // the reply begins with a status line
+    size_t minHead;   // the header block is at least this long
+    std::string body;  // what follows the header block
+  };
+  const Case cases[] = {
+      {"reset", false, false, 0, ""},
+      {"junk", true, false, 0, ""},
+      {"badchunk", true, true, 0, std::string(size) + page.substr(0, half) + "\r\nzz\r\n" + page.substr(half)},
+      {"bighead", true, true, 71680, page},
+      {"bighead 1000", true, true, 1000, page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Fault fault;
+    ASSERT_TRUE(Fault::Parse(c.fault, &fault));
+    server_->SetFault(host, "", fault);
+    const Reply r = Fetch(*server_, Get(host, "/K9/HOME"), 1000);
+    EXPECT_TRUE(r.closed);
+    EXPECT_EQ(r.answered, c.answered);
+    EXPECT_EQ(r.head.rfind("HTTP/1.0 200 ", 0) == 0, c.http) << r.head.substr(0, 40);
+    EXPECT_GE(r.head.size(), c.minHead);
+    EXPECT_EQ(r.body, c.body);
+    if (fault.kind == Fault::Kind::BadChunk) {
+      EXPECT_NE(r.head.find("Transfer-Encoding: chunked\r\n"), std::string::npos);
+      EXPECT_EQ(r.head.find("Content-Length"), std::string::npos);
+    }
+  }
+  // The log tells that no answer went out for the reset and the junk.
+  const std::vector<quilla::pageserver::LoggedRequest> seen = server_->Requests();
+  ASSERT_EQ(seen.size(), std::size(cases));
+  EXPECT_EQ(seen[0].status, 0);
+  EXPECT_EQ(seen[0].fault, "reset");
+  EXPECT_EQ(seen[1].status, 0);
+  EXPECT_EQ(seen[3].fault, "bighead 71680");
+}
+
+TEST_F(PageServerTest, AnInstanceServingAsOneServerAnswersAsThatServer) {
+  PageServer origin(dir_);
+  origin.ServeAs("127.1.0.5:8080");
+  ASSERT_TRUE(origin.StartOnFreeAddress(8080));
+  const std::string page = "<package><type>1</type><title>" + std::string(TildeEncode("行情").GetString()) +
+                           "</title><code>1</code></package>";
+  // Whatever the header names (here the server that is down), or without one.
+  EXPECT_EQ(Fetch(origin, Get("127.1.0.6:8090", "/K9/HOME?SC=1")).body, page);
+  EXPECT_EQ(Fetch(origin, "GET /K9/HOME?SC=1 HTTP/1.0\r\n\r\n").body, page);
+  const std::vector<quilla::pageserver::LoggedRequest> seen = origin.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].server, "127.1.0.5:8080");
+  EXPECT_EQ(seen[0].Header("X-Online-Host"), "127.1.0.6:8090");
+}
+
 TEST_F(PageServerTest, StopEndsHangingConnections) {
   Fault hang;
   ASSERT_TRUE(Fault::Parse("hang", &hang));

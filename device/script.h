@@ -5,7 +5,6 @@
 // thread is dropped.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>

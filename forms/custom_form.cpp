@@ -5,7 +5,9 @@
 #include "core/skin.h"
 #include "core/tilde_codec.h"
 #include "core/variable_store.h"
+#include "forms/canvas.h"
 #include "forms/link_list.h"
+#include "forms/quote_text.h"
 #include "forms/static_ex.h"
 
 namespace {
@@ -149,6 +151,13 @@ BOOL CCustomForm::OnInitDialog() {
       }
     }
   }
+
+  if (auto* panels = dynamic_cast<CPanelPage*>(m_pPage); panels != nullptr && m_pPage->pageType == 11) {
+    // Enter may come before the first painting: each panel's code is known from the start.
+    quotetext::PanelLines(panels->sh, &m_upperPanelCode);
+    quotetext::PanelLines(panels->sz, &m_lowerPanelCode);
+  }
+  if (m_pPage->pageType == 1) DrawCanvasPage();
 
   TakeTicker();
   m_initialised = TRUE;
@@ -298,9 +307,20 @@ void CCustomForm::DestroyControls() {
     m_pList = nullptr;
   }
   m_listImages.DeleteImageList();
+  // The table's column button belongs to one layout: the next painting makes it again.
+  DestroyColumnButton();
 }
 
 BOOL CCustomForm::ActivateItem(int index) {
+  if (m_pPage != nullptr && m_pPage->pageType == 11) {
+    if (index != ID_UPPER_PANEL && index != ID_LOWER_PANEL) return FALSE;
+    delete m_pPendingAction;
+    m_pPendingAction = new CAction("h_quote", "HQ");
+    m_pPendingAction->AddParam("MN", GetVar("MN"));
+    m_pPendingAction->AddParam("SecuCode", index == ID_UPPER_PANEL ? m_upperPanelCode : m_lowerPanelCode);
+    return RunPendingAction();
+  }
+  if (m_pPage != nullptr && m_pPage->pageType == 13) return FALSE;
   if (m_pList == nullptr || index < 0 || index >= m_pList->GetItemCount()) return FALSE;
   delete m_pPendingAction;
   m_pPendingAction = nullptr;
@@ -395,7 +415,13 @@ LRESULT CCustomForm::OnKeyboardToggled(WPARAM /*wParam*/, LPARAM /*lParam*/) {
   return 0;
 }
 
-BOOL CCustomForm::PreTranslateMessage(MSG* msg) { return CPageForm::PreTranslateMessage(msg); }
+BOOL CCustomForm::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd && m_pPage != nullptr && m_pPage->pageType == 11 &&
+      OnPanelKey(static_cast<UINT>(msg->wParam))) {
+    return TRUE;
+  }
+  return CPageForm::PreTranslateMessage(msg);
+}
 
 BOOL CCustomForm::OnEraseBkgnd(CDC* dc) {
   DrawBars(dc);
@@ -416,8 +442,62 @@ void CCustomForm::OnPaint() {
       source.SelectObject(old);
     }
   }
-  if (m_pPage != nullptr && m_pPage->pageType == 2 && m_pList != nullptr) m_pList->SetFocus();
+  switch (m_pPage != nullptr ? m_pPage->pageType : 0) {
+    case 1:
+      DrawCanvasPage();
+      break;
+    case 2:
+      if (m_pList != nullptr) m_pList->SetFocus();
+      break;
+    case 11:
+      PaintQuotePanels();
+      break;
+    case 13:
+      PaintTable();
+      break;
+    case 20:
+      DrawVersionPage(&dc);
+      break;
+    default:
+      break;
+  }
   DrawLabels(&dc);
+}
+
+void CCustomForm::DrawCanvasPage() {
+  auto* page = dynamic_cast<CDrawPage*>(m_pPage);
+  if (page == nullptr || page->drawData == nullptr) return;
+  // Each record gets a new canvas over the same area: a later one covers an earlier one.
+  for (int i = 0; i < page->drawDataCount; ++i) DrawCanvasItem(&page->drawData[i]);
+}
+
+void CCustomForm::DrawCanvasItem(const CDrawData* record) {
+  if (record == nullptr) return;
+  CRect window;
+  GetWindowRect(&window);
+  const int width = window.Width();
+  const int height = window.Height() - m_titleBarHeight - m_bottomBarHeight;
+  CDC* dc = GetDC();
+  if (dc == nullptr) return;
+  canvas::PaintRecord(dc, &m_canvasDC, &m_canvasBitmap, width, height, m_titleBarHeight, height - m_buttonBarHeight,
+                      record->data);
+  ReleaseDC(dc);
+}
+
+void CCustomForm::PaintThroughCanvas(const std::function<void(int width, int yBottom, int height)>& paint) {
+  const int width = ::GetSystemMetrics(SM_CXSCREEN);
+  const int yBottom = CurrentClientHeight();
+  const int height = yBottom - m_bottomBarHeight - m_titleBarHeight - m_buttonBarHeight - 2;
+  CDC* window = GetDC();
+  if (window == nullptr) return;
+  {
+    canvas::Scope scope(window, &m_canvasDC, &m_canvasBitmap, width, height);
+    if (scope.IsOpen()) {
+      paint(width, yBottom, height);
+      window->BitBlt(0, m_titleBarHeight, width, height, &m_canvasDC, 0, 0, SRCCOPY);
+    }
+  }
+  ReleaseDC(window);
 }
 
 void CCustomForm::DrawLabels(CDC* dc) {
@@ -501,7 +581,17 @@ void CCustomForm::OnSize(UINT type, int cx, int cy) {
     m_screenWidth = screenWidth;
     ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
     BuildPageControls();
+    PlaceMenuBar();
   }
+}
+
+void CCustomForm::PlaceMenuBar() {
+  if (m_hMenuBar == nullptr || !::IsWindow(m_hMenuBar)) return;
+  CRect client;
+  GetClientRect(&client);
+  CRect bar;
+  ::GetWindowRect(m_hMenuBar, &bar);
+  ::MoveWindow(m_hMenuBar, 0, client.bottom - bar.Height(), client.Width(), bar.Height(), TRUE);
 }
 
 void CCustomForm::OnDestroy() {
@@ -516,12 +606,39 @@ void CCustomForm::OnTimer(UINT_PTR id) { CPageForm::OnTimer(id); }
 
 void CCustomForm::OnLButtonDown(UINT /*flags*/, CPoint point) {
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  m_penDown = point;
+  if (m_pPage != nullptr && m_pPage->pageType == 11) {
+    // The box is probed two pixels down and right of the pen.
+    const CPoint probe(point.x + 2, point.y + 2);
+    const CRect* box = m_upperPanelRect.PtInRect(probe)   ? &m_upperPanelRect
+                       : m_lowerPanelRect.PtInRect(probe) ? &m_lowerPanelRect
+                                                          : nullptr;
+    if (box != nullptr) {
+      m_upperPanelSelected = box == &m_upperPanelRect ? TRUE : FALSE;
+      m_lowerPanelSelected = !m_upperPanelSelected;
+      PaintQuotePanels();
+      InvertPanel(*box);
+      m_pInvertedPanel = box;
+    }
+  }
   HitTestButtonBars(this, point.x, point.y, m_showBack, TRUE);
 }
 
 void CCustomForm::OnLButtonUp(UINT flags, CPoint point) {
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  const int pageType = m_pPage != nullptr ? m_pPage->pageType : 0;
+  if (pageType == 11) {
+    if (m_pInvertedPanel != nullptr) InvertPanel(*m_pInvertedPanel);
+    m_pInvertedPanel = nullptr;
+    const CPoint probe(point.x + 2, point.y + 2);
+    if (m_upperPanelRect.PtInRect(probe)) {
+      ActivateItem(ID_UPPER_PANEL);
+    } else if (m_lowerPanelRect.PtInRect(probe)) {
+      ActivateItem(ID_LOWER_PANEL);
+    }
+  }
   HitTestButtonBars(this, point.x, point.y, m_showBack, FALSE);
+  if (pageType == 13) OnTableSwipe(point);
   CPageForm::OnLButtonUp(flags, point);
 }
 

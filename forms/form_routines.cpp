@@ -2,6 +2,8 @@
 // bars' painting, the run step that hands the next action to the navigator, and the ticker.
 #include "forms/form_routines.h"
 
+#include <climits>
+
 #include "core/command_ids.h"
 #include "core/globals.h"
 #include "core/history.h"
@@ -350,16 +352,20 @@ void CPageForm::DrawBars(CDC* dc) {
   StretchImage(&memory, bottomStrip, stripSize.cx, stripSize.cy, m_bottomImageWidth, height - m_bottomBarHeight, width,
                m_bottomBarHeight);
 
-  const CString title = formrules::TitleText(m_pPage != nullptr ? m_pPage->title : CUtf8String(), GetTitleCharCount());
+  const CUtf8String pageTitle = m_pPage != nullptr ? m_pPage->title : CUtf8String();
+  const CString title = m_options.barTitleWhole ? formrules::TitleText(pageTitle, INT_MAX)
+                                                : formrules::TitleText(pageTitle, GetTitleCharCount());
   memory.SetTextColor(RGB(255, 255, 255));
   memory.SetBkMode(TRANSPARENT);
   CRect titleRect(0, 0, 300, m_titleBarHeight);
+  if (m_options.barTitleWhole) titleRect.right = SingleLineWidth(&memory, title);
   memory.DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 
   m_showBack = g_history.GetCount() >= 1 ? TRUE : FALSE;
   DrawTopButtons(this, &memory, m_titleImageWidth, m_titleBarHeight, m_showBack, FALSE);
   DrawHomeButton(this, &memory);
   DrawBottomButtons(this, &memory, m_bottomBarHeight);
+  DrawOverBars(&memory);
 
   dc->BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
   memory.SelectObject(oldBitmap);

@@ -60,6 +60,9 @@ struct FormOptions {
   bool quickEntryFillsCode = false;
   // The "USERCANCEL" rule of the run step (a cancelled wait strip keeps the form open).
   bool userCancelKeepsForm = true;
+  // DrawBars: the whole title in a rectangle as wide as its text, instead of the title cut to
+  // GetTitleCharCount() characters in 300 pixels.
+  bool barTitleWhole = false;
 };
 
 class CPageForm : public CDialog {
@@ -116,6 +119,8 @@ class CPageForm : public CDialog {
  protected:
   // Hooks of the form classes.
   virtual void BeforeQuickEntry() {}
+  // What a form draws over its bars before they reach the window (the memory DC of DrawBars).
+  virtual void DrawOverBars(CDC* /*memory*/) {}
   // The form's security code for the quick entry's "SecuCode" filling.
   virtual CUtf8String SecurityCode() const { return CUtf8String(); }
   // A page action index the button routine does not take (e.g. ids of the form's own

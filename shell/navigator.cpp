@@ -8,11 +8,13 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: pages of the types that have forms of their own (K-line and intraday charts, tables,
-// articles, fund charts, images) are shown in the generic page form until those forms exist;
+// Forms: K-line pages open in the K-line chart form; pages of the other types that are to have
+// forms of their own (intraday charts, tables, articles, fund charts, images) are shown in the
+// generic page form until those forms exist;
 // tables therefore are not checked against a column count yet.
 #include <memory>
 
+#include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
 #include "core/page_cache.h"
@@ -94,18 +96,40 @@ void CQuillaMainDialog::ReleasePage(CPage* page) {
 }
 
 void CQuillaMainDialog::OnNavigate() {
+  // One navigation at a time. A WM_NAVIGATE that a modal loop of the running one takes (its
+  // wait strip, its form) waits until the running one has finished; one is then posted again
+  // unless the running one left its own in the queue.
+  if (m_bNavigating) {
+    m_bNavigateWaiting = TRUE;
+    return;
+  }
   if (m_pPendingAction == nullptr) return;
-  m_pPendingAction->ResolveEmptyParams();
-  std::unique_ptr<CAction> copy(m_pPendingAction->Clone());
-  Navigate(copy.get());
+  // Each pending action runs once: a second WM_NAVIGATE finds the next one or none.
+  std::unique_ptr<CAction> action(m_pPendingAction);
+  m_pPendingAction = nullptr;
+  action->ResolveEmptyParams();
+  m_bNavigating = TRUE;
+  Navigate(action.get());
+  m_bNavigating = FALSE;
+  if (m_bNavigateWaiting) {
+    m_bNavigateWaiting = FALSE;
+    MSG queued;
+    if (!::PeekMessage(&queued, m_hWnd, WM_NAVIGATE, WM_NAVIGATE, PM_NOREMOVE)) PostMessage(WM_NAVIGATE, 0, 0);
+  }
 }
 
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
   *nextAction = nullptr;
   *nextPage = nullptr;
-  // Every kind is shown in the generic page form until its own form class exists.
-  (void)form;
-  RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
+  // Kinds without a form class of their own yet are shown in the generic page form.
+  switch (form) {
+    case nav::PageForm::KLine:
+      RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    default:
+      RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+  }
 }
 
 CAction* CQuillaMainDialog::RunQuickEntry() {

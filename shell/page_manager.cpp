@@ -55,9 +55,24 @@ void CPageManager::FailOver() {
   }
 }
 
+CPage* CPageManager::MakeCancelledPage() {
+  CAction home(CUtf8String("START"));
+  CPage* cancelled = MakeErrorPage(&home);
+  cancelled->code = CUtf8String("USERCANCEL");
+  return cancelled;
+}
+
+void CPageManager::EndFetching() {
+  m_bEnding = TRUE;
+  if (m_pWaitForm != nullptr) m_pWaitForm->Cancel();
+}
+
 CPage* CPageManager::FetchPage(const CUtf8String& path) {
   if (path.IsEmpty() || m_pWaitForm == nullptr) return nullptr;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    // A close request that came while no strip was up (between attempts, or in another modal
+    // loop) still ends the attempts.
+    if (m_bEnding) return MakeCancelledPage();
     m_pWaitForm->ResetResult();
     m_pWaitForm->SetRequest(path);
     m_pWaitForm->DoModal();
@@ -65,12 +80,7 @@ CPage* CPageManager::FetchPage(const CUtf8String& path) {
       m_pWaitForm->ResetResult();  // the page is the caller's now
       return page;
     }
-    if (m_pWaitForm->IsCancelled()) {
-      CAction home(CUtf8String("START"));
-      CPage* cancelled = MakeErrorPage(&home);
-      cancelled->code = CUtf8String("USERCANCEL");
-      return cancelled;
-    }
+    if (m_pWaitForm->IsCancelled()) return MakeCancelledPage();
     FailOver();
   }
   return nullptr;

@@ -33,12 +33,19 @@ class CPageManager {
   // diagnostics pages are not built yet: every such code gets the "暂不支持" message page.
   CPage* GetConfigPage(CAction* action);
 
+  // The program is closing: a fetch under way gives up as if "取消" had been pressed, and no
+  // fetch makes another attempt from now on (each answers as a cancelled one).
+  void EndFetching();
+
   // The wait strip the attempts run in (tests drive it).
   CHttpWaitForm* GetWaitForm() const { return m_pWaitForm; }
 
  private:
   // Moves the current server on after a failed attempt.
   static void FailOver();
+  // The answer to a fetch the user gave up: the error page for "START", coded "USERCANCEL".
+  CPage* MakeCancelledPage();
 
   CHttpWaitForm* m_pWaitForm;
+  BOOL m_bEnding = FALSE;
 };

@@ -24,7 +24,9 @@ BOOL HasBar(const CUtf8String& text) { return text.Find(CUtf8String("|")) >= 0; 
 
 }  // namespace
 
-void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunction& unprotect) {
+void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunction& unprotect,
+                          CUtf8String* unopenedKey) {
+  if (unopenedKey != nullptr) *unopenedKey = CUtf8String();
   if (!records.sa.IsEmpty()) SetVar(CUtf8String("_SA"), records.sa);
 
   if (!records.info.IsEmpty()) {
@@ -32,10 +34,21 @@ void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunctio
     for (int i = 0; i < 6; ++i) {
       CUtf8String field;
       if (!TakeField(rest, &field)) break;
-      if (i == 5) {
+      if (i == 5 && !field.IsEmpty() && unprotect) {
         CUtf8String clear;
-        // A field that is not in protected form is a key written in the clear.
-        if (!field.IsEmpty() && unprotect && unprotect(field, &clear)) field = clear;
+        // A field that is not in protected form is a key written in the clear; one that is but
+        // does not open is no key (taking it in the clear would lose it at the next save).
+        switch (unprotect(field, &clear)) {
+          case StoredKey::kOpened:
+            field = clear;
+            break;
+          case StoredKey::kUnopened:
+            if (unopenedKey != nullptr) *unopenedKey = field;
+            field = CUtf8String();
+            break;
+          case StoredKey::kClear:
+            break;
+        }
       }
       SetVar(CUtf8String(kInfoFields[i]), field);
       if (i == 5) {
@@ -79,7 +92,7 @@ void ApplyServerDefaults() {
   }
 }
 
-SettingsRecords BuildSettingsRecords(const ProtectFunction& protect) {
+SettingsRecords BuildSettingsRecords(const ProtectFunction& protect, const CUtf8String& unopenedKey) {
   SettingsRecords r;
   r.sa = GetVar(CUtf8String("_SA"));
   for (int i = 0; i < 6; ++i) {
@@ -88,6 +101,8 @@ SettingsRecords BuildSettingsRecords(const ProtectFunction& protect) {
     if (i == 5 && !value.IsEmpty()) {
       value = protect ? protect(value) : CUtf8String();
       if (HasBar(value)) value = CUtf8String();  // never write a field that would shift the record
+    } else if (i == 5 && !HasBar(unopenedKey)) {
+      value = unopenedKey;
     }
     r.info.Append(value);
     r.info.Append("|");

@@ -32,6 +32,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 ratio >= goal ? "" : "  BELOW GOAL");
   }
 
+  // Prints the time of ours over the reference's: how many reference runs one of ours costs.
+  void PrintTimeRatio(const std::string& label, const std::string& ours, const std::string& reference) const {
+    const auto a = times_.find(ours);
+    const auto b = times_.find(reference);
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
+    std::printf("ratio %-28s %8.2f  (time of ours / reference)\n", label.c_str(), a->second / b->second);
+  }
+
+  // Prints the time of ours in units of the reference's time (ours / reference): 40.0 means it
+  // takes as long as 40 runs of the reference.
+  void PrintCost(const std::string& label, const std::string& ours, const std::string& unit, double limit) const {
+    const auto a = times_.find(ours);
+    const auto b = times_.find(unit);
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
+    const double cost = a->second / b->second;
+    std::printf("cost  %-28s %8.2f  (time of ours / reference; goal <= %.2f)%s\n", label.c_str(), cost, limit,
+                cost <= limit ? "" : "  ABOVE GOAL");
+  }
+
  private:
   std::map<std::string, double> times_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,46 @@ class Steps {
   size_t next_ = 0;
 };
 
+// A black memory canvas, for painters driven on their own.
+class MemoryCanvas {
+ public:
+  MemoryCanvas(int width, int height) : width_(width), height_(height) {
+    dc_.CreateCompatibleDC(nullptr);
+    bitmap_.CreateCompatibleBitmap(&dc_, width, height);
+    old_ = dc_.SelectObject(&bitmap_);
+    dc_.PatBlt(0, 0, width, height, BLACKNESS);
+  }
+  ~MemoryCanvas() { dc_.SelectObject(old_); }
+  CDC* dc() { return &dc_; }
+  COLORREF Pixel(int x, int y) const { return dc_.GetPixel(x, y); }
+
+  // One text row per pixel row: '#' where the pixel has the colour, '.' elsewhere.
+  std::vector<std::string> Footprint(COLORREF colour) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < height_; ++y) {
+      std::string row;
+      for (int x = 0; x < width_; ++x) row += dc_.GetPixel(x, y) == colour ? '#' : '.';
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  int Count(COLORREF colour) {
+    int n = 0;
+    for (const std::string& row : Footprint(colour))
+      for (char c : row) n += c == '#';
+    return n;
+  }
+  // The pixels that are not black.
+  int Lit() { return width_ * height_ - Count(0); }
+
+ private:
+  int width_;
+  int height_;
+  CDC dc_;
+  CBitmap bitmap_;
+  CBitmap* old_ = nullptr;
+};
+
 class CustomFormTest : public formstest::FormsTest {
  protected:
   void SetUp() override {
@@ -89,6 +130,37 @@ class CustomFormTest : public formstest::FormsTest {
     page->pageType = 3;
     return page;
   }
+};
+
+// A page shown in a modeless form (the run step is not used): the form, its page and the page
+// manager it was given.
+class FormWindowTest : public CustomFormTest {
+ protected:
+  void TearDown() override {
+    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+    form_.reset();
+    page_.reset();
+    CustomFormTest::TearDown();
+  }
+  void Open(CPage* page) {
+    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+    page_.reset(page);
+    form_ = std::make_unique<CCustomForm>();
+    form_->m_pPage = page;
+    form_->m_pPageManager = &manager_;
+    ASSERT_TRUE(form_->Create(IDD_CUSTOM_FORM));
+    formstest::Pump();
+  }
+  CRect ClientRectOf(CWnd* wnd) const {
+    CRect r;
+    wnd->GetWindowRect(&r);
+    form_->ScreenToClient(&r);
+    return r;
+  }
+
+  CPageManager manager_;
+  std::unique_ptr<CCustomForm> form_;
+  std::unique_ptr<CPage> page_;
 };
 
 }  // namespace formtest

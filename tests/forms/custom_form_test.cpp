@@ -52,29 +52,11 @@ TEST(CustomFormRulesTest, EditLimitAndStyleByType) {
   for (const auto& c : styles) EXPECT_EQ(customform::EditStyle(c.type), c.style) << c.type;
 }
 
-class CustomFormWindowTest : public CustomFormTest {
+class CustomFormWindowTest : public formtest::FormWindowTest {
  protected:
   void TearDown() override {
-    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
-    form_.reset();
-    page_.reset();
     SetVar(U("_RC4KEY"), U(""));
-    CustomFormTest::TearDown();
-  }
-  // Shows the page in a modeless form (the run step is not used here).
-  void Open(CPage* page) {
-    page_.reset(page);
-    form_ = std::make_unique<CCustomForm>();
-    form_->m_pPage = page;
-    form_->m_pPageManager = &manager_;
-    ASSERT_TRUE(form_->Create(IDD_CUSTOM_FORM));
-    formstest::Pump();
-  }
-  CRect ClientRectOf(CWnd* wnd) const {
-    CRect r;
-    wnd->GetWindowRect(&r);
-    form_->ScreenToClient(&r);
-    return r;
+    FormWindowTest::TearDown();
   }
   CEdit* Edit(int i) const { return static_cast<CEdit*>(form_->m_edits[i]); }
   CStaticEx* Label(int i) const { return static_cast<CStaticEx*>(form_->m_labels[i]); }
@@ -92,10 +74,6 @@ class CustomFormWindowTest : public CustomFormTest {
     page->AddAction(U("START"), U("返回"));
     return page;
   }
-
-  CPageManager manager_;
-  std::unique_ptr<CCustomForm> form_;
-  std::unique_ptr<CPage> page_;
 };
 
 TEST_F(CustomFormWindowTest, InputFormLaysOutLabelsAndEditsByType) {
@@ -324,6 +302,24 @@ TEST_F(CustomFormWindowTest, KeyboardToggleAndCloseKeyboardDriveTheMenuBar) {
   form_->SendMessage(WM_COMMAND, ID_MENU_CLOSE_KEYBOARD, 0);
   EXPECT_FALSE(::IsWindowVisible(form_->m_hMenuBar));
   EXPECT_FALSE(form_->m_menuBarShown);
+}
+
+// The form's own menu bar (shown with the soft keyboard) keeps to the bottom of the turned
+// screen, full width, and goes back when the screen turns back.
+TEST_F(CustomFormWindowTest, OwnMenuBarFollowsATurn) {
+  Open(OrderPage());
+  ASSERT_NE(form_->m_hMenuBar, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(form_->m_hMenuBar));
+  for (const auto& size : {std::pair{320, 240}, std::pair{240, 320}}) {
+    quilla::win::Rotate();
+    formstest::Pump();
+    CRect bar;
+    ::GetWindowRect(form_->m_hMenuBar, &bar);
+    EXPECT_EQ(bar.bottom, size.second) << size.first;
+    EXPECT_EQ(bar.left, 0);
+    EXPECT_EQ(bar.Width(), size.first);
+    EXPECT_TRUE(::IsWindowVisible(form_->m_hMenuBar));
+  }
 }
 
 // ---- In the modal loop --------------------------------------------------------------------

@@ -1,0 +1,230 @@
+// The two-column quote table of the generic form: a header band and two columns of cells,
+// painted through the canvas below the title bar. A vertical swipe scrolls both columns by
+// whole rows; on a landscape screen "→" shows the right column alone and "←" both again.
+#include <vector>
+
+#include "forms/canvas.h"
+#include "forms/custom_form.h"
+#include "forms/quote_text.h"
+
+namespace {
+
+constexpr COLORREF HEADER_RULE = 0x585858;
+constexpr COLORREF PRICE_BOX_FILL = 0x545252;
+constexpr int SWIPE_DISTANCE = 30;
+
+// A text drawn in white inside the rectangle of its own size whose bottom-right corner is the
+// point given: the scroll marks of a column.
+void DrawCornerMark(CDC* dc, const CString& mark, int right, int bottom) {
+  const CSize size = canvas::SingleLineSize(dc, mark);
+  CRect r(right - size.cx, bottom - size.cy, right, bottom);
+  dc->SetTextColor(quotetext::WHITE);
+  dc->DrawText(mark, &r, DT_CENTER);
+}
+
+}  // namespace
+
+void CCustomForm::PaintTable() {
+  auto* page = dynamic_cast<CColumnPage*>(m_pPage);
+  if (page == nullptr) return;
+  PaintThroughCanvas([&](int width, int yBottom, int height) {
+    const bool landscape = yBottom < width;
+    const int split = width < yBottom ? width / 2 : width / 3;
+    const int band = (canvas::SingleLineSize(&m_canvasDC, u"中").cy + 3) * 2;
+    m_canvasDC.SetBkMode(TRANSPARENT);
+    DrawTableHeader(&m_canvasDC, page->hd, 0, 0, width, band);
+    m_tableRect = CRect(0, band + 5, width, height);
+    m_lastCellRect.SetRectEmpty();
+    // The right column alone is a landscape view: its "←" exists only there, so a portrait
+    // screen always shows both columns (the choice stays for the next landscape painting).
+    if (m_rightColumnOnly && landscape) {
+      DrawTableColumn(&m_canvasDC, page->rd, 0, band + 5, width, height);
+    } else {
+      DrawTableColumn(&m_canvasDC, page->ld, 0, band + 5, split, height);
+      DrawTableColumn(&m_canvasDC, page->rd, split, band + 5, width, height);
+    }
+  });
+}
+
+void CCustomForm::DrawTableColumn(CDC* dc, const CUtf8String& text, int left, int top, int right, int bottom) {
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  const bool landscape = CurrentClientHeight() < screenWidth;
+  const bool marks = right > screenWidth / 2;
+  const std::vector<CUtf8String> cells = quotetext::Fields(text, true);
+  dc->SetBkMode(TRANSPARENT);
+
+  int y = top + 5;
+  int firstGroupRight = 0;  // the widest right edge of the first five cells (landscape)
+  const int count = static_cast<int>(cells.size());
+  for (int i = 0; i < count; ++i) {
+    if (i < m_firstRow) {
+      if (marks) DrawCornerMark(dc, u"↑", right, bottom);
+      continue;
+    }
+    const int number = i - m_firstRow + 1;  // the cell's place in the column, from 1
+    if (landscape && number > 10) {
+      m_lastCellRect.SetRectEmpty();  // no room for more than two groups of five
+      continue;
+    }
+    int x = left + 5;
+    if (landscape && number > 5) {
+      if (number == 6) y = top + 5;
+      x = firstGroupRight + 5;
+    }
+
+    const quotetext::Cell cell = quotetext::ParseCell(cells[static_cast<size_t>(i)], true);
+    const CString parts[3] = {cell.prefix.ToWide(), cell.value.ToWide(), cell.suffix.ToWide()};
+    const COLORREF colours[3] = {quotetext::WHITE, cell.colour, quotetext::WHITE};
+    // A cell is one line: what does not fit before the column's edge is cut there (and on a
+    // landscape screen brings the "→" button).
+    int partLeft = x;
+    int cellBottom = y;
+    for (int k = 0; k < 3; ++k) {
+      if (parts[k].IsEmpty()) continue;
+      const CSize size = canvas::SingleLineSize(dc, parts[k]);
+      CRect r(partLeft, y, right, y + size.cy);
+      dc->SetTextColor(colours[k]);
+      dc->DrawText(parts[k], &r, DT_WORDBREAK);
+      partLeft += size.cx;
+      if (y + size.cy > cellBottom) cellBottom = y + size.cy;
+    }
+    const CRect cellRect(x, y, partLeft, cellBottom);
+    const int cellHeight = cellRect.Height();
+
+    if (landscape) {
+      if (number <= 5 && cellRect.right > firstGroupRight) firstGroupRight = cellRect.right;
+      if (number > 5 && cellRect.right + 5 > right && m_pColumnButton == nullptr) {
+        m_pColumnButton = new CButton;
+        m_pColumnButton->Create(u"→", WS_CHILD | WS_VISIBLE,
+                                CRect(right - cellHeight - 3, bottom + 5, right, bottom + 5 + cellHeight), this,
+                                ID_COLUMN_RIGHT_ONLY);
+      }
+      if (m_rightColumnOnly && m_pColumnButton == nullptr) {
+        m_pColumnButton = new CButton;
+        m_pColumnButton->Create(u"←", WS_CHILD | WS_VISIBLE,
+                                CRect(left, bottom + 5, left + cellHeight + 3, bottom + 5 + cellHeight), this,
+                                ID_COLUMN_BOTH);
+      }
+    }
+
+    m_lastCellRect = cellRect;
+    if (cellRect.bottom > m_tableRect.bottom && marks) DrawCornerMark(dc, u"↓", right, bottom);
+    y = cellRect.bottom;
+  }
+}
+
+void CCustomForm::DrawTableHeader(CDC* dc, const CUtf8String& text, int left, int top, int right, int bottom) {
+  const bool landscape = CurrentClientHeight() < ::GetSystemMetrics(SM_CXSCREEN);
+  const std::vector<CUtf8String> fields = quotetext::Fields(quotetext::ShortHeaderWords(text), true);
+  dc->SetBkMode(TRANSPARENT);
+
+  int y = top + 5;        // the next line of fields 1 and 2
+  int widest = 0;         // the widest right edge of fields 1 and 2
+  int priceRight = 0;     // the right edge of field 3
+  int x = 0;              // the right edge of the field before
+  const int count = static_cast<int>(fields.size());
+  for (int i = 0; i < count; ++i) {
+    const int number = i + 1;
+    const quotetext::Cell cell = quotetext::ParseCell(fields[static_cast<size_t>(i)], true);
+    const CSize middle = canvas::SingleLineSize(dc, u"中");
+
+    LOGFONT look{};
+    CFont font;
+    CFont* oldFont = nullptr;
+    if (number >= 3) {
+      look.lfHeight = number == 3 ? 2 * middle.cy : middle.cy;
+      look.lfWidth = number == 3 ? middle.cx / 2 : middle.cx / 3;
+      if (number == 3) look.lfWeight = 700;
+      if (font.CreateFontIndirect(&look)) oldFont = dc->SelectObject(&font);
+    }
+
+    const CString prefix = cell.prefix.ToWide();
+    const CString value = cell.value.ToWide();
+    const int prefixWidth = prefix.IsEmpty() ? 0 : canvas::SingleLineSize(dc, prefix).cx;
+    CRect extent(0, 0, 0, 0);
+    if (!value.IsEmpty()) dc->DrawText(value, &extent, DT_CALCRECT);
+    int valueWidth = extent.Width();
+    const int valueHeight = extent.Height();
+    if (number == 3) valueWidth = canvas::SingleLineSize(dc, u"23456.820").cx;
+
+    CRect r;
+    if (number <= 2) {
+      r = landscape ? CRect(left + 5, y, left + prefixWidth + valueWidth + 10, y + valueHeight)
+                    : CRect(5, y, prefixWidth + valueWidth + 5, y + valueHeight);
+      if (r.right > widest) widest = r.right;
+      y = r.bottom + 1;
+    } else if (number == 3) {
+      r = landscape ? CRect(widest, top + 5, widest + prefixWidth + valueWidth + 5, bottom)
+                    : CRect(widest + 2, top + 5, widest + 4 + valueWidth, bottom);
+      priceRight = r.right;
+      x = r.right;
+    } else if (number <= 6) {
+      if (landscape) {
+        r = CRect(x, top + 5, x + prefixWidth + valueWidth + 5, top + 5 + valueHeight);
+      } else {
+        const int slot = (right - priceRight) / 3;
+        r = CRect(x, top + 5, x + slot, top + 5 + valueHeight);
+        if (number == 4) {
+          dc->Draw3dRect(CRect(x - 1, top + 5, x + valueWidth + 2, top + 5 + valueHeight), quotetext::WHITE,
+                         quotetext::WHITE);
+        } else if (number == 5 && valueWidth > slot) {
+          r.left -= middle.cx;
+        } else if (number == 6) {
+          dc->FillSolidRect(CRect(x, top + 5, x + valueWidth, top + 5 + valueHeight), PRICE_BOX_FILL);
+        }
+      }
+      x = number == 6 ? priceRight : r.right;
+    } else {
+      r = landscape ? CRect(x, top + valueHeight + 6, x + prefixWidth + valueWidth + 5, bottom)
+                    : CRect(x, top + valueHeight + 6, x + (right - priceRight) / 2, top + 2 * valueHeight + 6);
+      x = r.right;
+    }
+
+    if (!prefix.IsEmpty()) {
+      dc->SetTextColor(quotetext::WHITE);
+      dc->DrawText(prefix, &r, DT_SINGLELINE | DT_WORDBREAK);
+    }
+    r.left += prefixWidth;
+    dc->SetTextColor(cell.colour);
+    dc->DrawText(quotetext::HeaderValue(cell.value).ToWide(), &r,
+                 DT_SINGLELINE | DT_WORDBREAK | (number == 3 ? DT_CENTER : 0));
+    if (oldFont != nullptr) dc->SelectObject(oldFont);
+  }
+
+  CPen rule(PS_SOLID, 1, HEADER_RULE);
+  CPen* oldPen = dc->SelectObject(&rule);
+  dc->MoveTo(right, bottom + 2);
+  dc->LineTo(left, bottom + 2);
+  dc->SelectObject(oldPen);
+}
+
+void CCustomForm::DestroyColumnButton() {
+  if (m_pColumnButton == nullptr) return;
+  if (m_pColumnButton->GetSafeHwnd() != nullptr) m_pColumnButton->DestroyWindow();
+  delete m_pColumnButton;
+  m_pColumnButton = nullptr;
+}
+
+BOOL CCustomForm::OnOtherButtonCommand(UINT id) {
+  if (id != ID_COLUMN_RIGHT_ONLY && id != ID_COLUMN_BOTH) return FALSE;
+  m_rightColumnOnly = id == ID_COLUMN_RIGHT_ONLY ? TRUE : FALSE;
+  DestroyColumnButton();
+  PaintTable();
+  return TRUE;
+}
+
+void CCustomForm::OnTableSwipe(CPoint point) {
+  const long long dx = static_cast<long long>(point.x) - m_penDown.x;
+  const long long dy = static_cast<long long>(point.y) - m_penDown.y;
+  const bool vertical = dx == 0 || (dy < 0 ? -dy : dy) / (dx < 0 ? -dx : dx) >= 1;
+  if (!vertical) return;
+  if (dy >= SWIPE_DISTANCE) {
+    m_firstRow = m_firstRow > 0 ? m_firstRow - 1 : 0;
+    PaintTable();
+  }
+  // Later rows only while the last cell does not fit.
+  if (m_lastCellRect.bottom > m_tableRect.bottom && dy <= -SWIPE_DISTANCE) {
+    ++m_firstRow;
+    PaintTable();
+  }
+}

@@ -237,7 +237,7 @@ void CPageForm::BuildButtonBar() {
   if (m_pPage == nullptr) return;
   const int n = m_pPage->GetActionCount();
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-  const int yBottom = CurrentClientHeight();
+  const int yBottom = ButtonBarBottom();
   if (n == 0) return;
 
   LOGFONT logFont{};
@@ -353,11 +353,12 @@ void CPageForm::DrawBars(CDC* dc) {
                m_bottomBarHeight);
 
   const CUtf8String pageTitle = m_pPage != nullptr ? m_pPage->title : CUtf8String();
-  const CString title = m_options.barTitleWhole ? formrules::TitleText(pageTitle, INT_MAX)
-                                                : formrules::TitleText(pageTitle, GetTitleCharCount());
+  const bool whole = m_options.barTitleWhole || m_options.barTitleUncut;
+  const CString title = whole ? formrules::TitleText(pageTitle, INT_MAX)
+                              : formrules::TitleText(pageTitle, GetTitleCharCount());
   memory.SetTextColor(RGB(255, 255, 255));
   memory.SetBkMode(TRANSPARENT);
-  CRect titleRect(0, 0, 300, m_titleBarHeight);
+  CRect titleRect(0, 0, m_options.barTitleHalfWidth ? width / 2 : 300, m_titleBarHeight);
   if (m_options.barTitleWhole) titleRect.right = SingleLineWidth(&memory, title);
   memory.DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 

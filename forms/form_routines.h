@@ -63,6 +63,10 @@ struct FormOptions {
   // DrawBars: the whole title in a rectangle as wide as its text, instead of the title cut to
   // GetTitleCharCount() characters in 300 pixels.
   bool barTitleWhole = false;
+  // DrawBars: the title's rectangle is half the window's width instead of 300 pixels; the title
+  // is cut as usual, or with barTitleUncut shown whole.
+  bool barTitleHalfWidth = false;
+  bool barTitleUncut = false;
 };
 
 class CPageForm : public CDialog {
@@ -123,6 +127,8 @@ class CPageForm : public CDialog {
   virtual void DrawOverBars(CDC* /*memory*/) {}
   // The form's security code for the quick entry's "SecuCode" filling.
   virtual CUtf8String SecurityCode() const { return CUtf8String(); }
+  // The y at which the action-button bar ends above the bottom bar: the client height in use.
+  virtual int ButtonBarBottom() const { return CurrentClientHeight(); }
   // A page action index the button routine does not take (e.g. ids of the form's own
   // controls): TRUE when handled.
   virtual BOOL OnOtherButtonCommand(UINT /*id*/) { return FALSE; }

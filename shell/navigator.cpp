@@ -8,20 +8,24 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form; pages of the other types that are to have
-// forms of their own (intraday charts, tables, articles, fund charts, images) are shown in the
-// generic page form until those forms exist;
-// tables therefore are not checked against a column count yet.
+// Forms: K-line pages open in the K-line chart form, fund charts in the fund chart form,
+// articles and images in theirs; pages of the other types that are to have forms of their own
+// (intraday charts, tables) are shown in the generic page form until those forms exist; tables
+// therefore are not checked against a column count yet.
 #include <memory>
 
+#include "charts/fund_form.h"
 #include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
 #include "core/page_cache.h"
 #include "core/variable_store.h"
+#include "forms/article_form.h"
 #include "forms/custom_form.h"
+#include "forms/image_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
+#include "shell/local_pages.h"
 #include "shell/main_dialog.h"
 #include "shell/quilla_app.h"
 
@@ -125,6 +129,15 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
   switch (form) {
     case nav::PageForm::KLine:
       RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::FundChart:
+      RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Article:
+      RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Image:
+      RunFormOnce<CImageForm>(page, &m_pageManager, nextAction, nextPage);
       break;
     default:
       RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
@@ -245,7 +258,7 @@ void CQuillaMainDialog::Navigate(CAction* action) {
     ReleasePage(m_pNextPage);
     m_pNextPage = nullptr;
     page = m_pageManager.GetConfigPage(action);
-    if (page != nullptr) page->url = url;
+    if (page != nullptr) page->url = localpages::LocalPageUrl(*action);
   } else if (m_pNextPage != nullptr) {
     page = m_pNextPage;
     m_pNextPage = nullptr;
@@ -301,10 +314,9 @@ void CQuillaMainDialog::TakeHandBack(CAction* next, CPage* fetched) {
   }
 }
 
-// Favourites deletion ("DelMySecu") is asked of the server like any other code until the page
-// manager deletes favourites itself.
 CPage* CQuillaMainDialog::GetResponse(CAction* action) {
   if (action == nullptr) return nullptr;
+  if (action->code == CUtf8String("DelMySecu")) return m_pageManager.DeleteFavourite(action);
   const CUtf8String url = action->BuildUrl();
   CPage* page = FindCachedPage(url);
   if (page == nullptr && !url.IsEmpty()) page = m_pageManager.FetchPage(url);

@@ -228,7 +228,7 @@ CUtf8String CIntradayChart::RefreshPath() const {
   return CUtf8String("Data?TP=1&MN=") + CUtf8String::FromInt(loaded) + CUtf8String("&SC=") + code;
 }
 
-void CIntradayChart::StampLoad(const SYSTEMTIME& now) { lastLoadStamp = Stamp(now); }
+void CIntradayChart::StampLoad(const SYSTEMTIME& asked) { lastLoadStamp = Stamp(asked); }
 
 BOOL CIntradayChart::RefreshTick(const SYSTEMTIME& now, bool requestPending) {
   if (requestPending) return FALSE;

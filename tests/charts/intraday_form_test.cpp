@@ -1,0 +1,389 @@
+// The intraday chart form on a device of its own: how it opens on the demo's page, the refresh
+// timer on the virtual clock with its requests and answers, the new day, the quick entry around
+// the timer, the keys, the taps on the chart, the strip and the favourites button, the link row,
+// the bar commands without the "USERCANCEL" rule, and a turn of the screen.
+#include "charts/intraday_form.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/command_ids.h"
+#include "core/download_queue.h"
+#include "custom_form_fixture.h"
+#include "forms/link_list.h"
+#include "platform/win/host.h"
+#include "shell/http_wait_form.h"
+#include "tools/minutegen/minute_walk.h"
+
+namespace {
+
+using formtest::CustomFormTest;
+using formtest::Steps;
+using formtest::U;
+
+const minutegen::Security& Demo(int i) { return minutegen::DemoSecurities()[static_cast<size_t>(i)]; }
+std::vector<minutegen::Minute> DemoDay(int i) { return minutegen::Day(Demo(i)); }
+
+SYSTEMTIME At(int h, int mi, int s = 0) {
+  SYSTEMTIME t{};
+  t.wYear = 2024;
+  t.wMonth = 3;
+  t.wDay = 5;
+  t.wDayOfWeek = 2;
+  t.wHour = static_cast<WORD>(h);
+  t.wMinute = static_cast<WORD>(mi);
+  t.wSecond = static_cast<WORD>(s);
+  return t;
+}
+
+// The demo's page of the security with its first `shown` minutes; without its own refresh
+// setting unless asked.
+CPage* DemoPage(int security, int shown = minutegen::kShownOnThePage, bool keepVariables = false) {
+  const std::string file = minutegen::PageFile(Demo(security), DemoDay(security), shown);
+  CPage* page = ReadWaitReply(CUtf8String(file.c_str()));
+  if (page != nullptr && !keepVariables) {
+    for (int i = 0; i < page->variables.GetCount(); ++i) delete static_cast<CNameValue*>(page->variables.GetAt(i));
+    page->variables.RemoveAll();
+  }
+  return page;
+}
+
+// What the page server answers a refresh request for minute mn on: the lines from mn on.
+CUtf8String Answer(int security, int mn) {
+  const std::string lines = minutegen::MinuteLines(Demo(security), DemoDay(security), minutegen::kMinutesPerAnswer);
+  std::string body;
+  size_t pos = 0;
+  for (int line = 0; pos < lines.size(); ++line) {
+    const size_t end = lines.find('\n', pos);
+    if (line >= mn) body += lines.substr(pos, end - pos);
+    pos = end + 1;
+  }
+  return CUtf8String(body.c_str());
+}
+
+// The minute data text of the demo's minutes from .. to - 1.
+std::string Data(int security, int from, int to) { return minutegen::DataText(Demo(security), DemoDay(security), from, to); }
+
+CString RequestUrl(int mn, const char* code = "600000") {
+  return CString(u"http://127.0.0.5:8080/K9/Data?TP=1&MN=") + CUtf8String::FromInt(mn).ToWide() + u"&SC=" +
+         CUtf8String(code).ToWide();
+}
+
+class IntradayFormTest : public CustomFormTest {
+ protected:
+  void SetUp() override {
+    CustomFormTest::SetUp();
+    quilla::win::SetStartLocalTime(At(11, 0));
+    quilla::win::SetVirtualClockForTests(0);
+  }
+  void TearDown() override {
+    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+    form_.reset();
+    page_.reset();
+    SetVar(U("_REFRESHQ"), U(""));
+    formstest::ClearRequests();
+    CustomFormTest::TearDown();
+  }
+  // Opens the page in a modeless form on a screen of the size. Without a page manager an action
+  // only closes the form, so that the action it built can be read.
+  void Open(CPage* page, int width = 240, int height = 320) {
+    Screen(width, height);
+    if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
+    page_.reset(page);
+    ASSERT_NE(page, nullptr);
+    form_ = std::make_unique<CHCustomForm2>();
+    form_->m_pPage = page;
+    ASSERT_TRUE(form_->Create(105));
+    formstest::Pump();
+  }
+  void Key(UINT vk) {
+    quilla::win::InjectKey(vk, true);
+    quilla::win::InjectKey(vk, false);
+    formstest::Pump();
+  }
+  void Tap(int x, int y) {
+    quilla::win::InjectPenDown(x, y);
+    quilla::win::InjectPenUp(x, y);
+    formstest::Pump();
+  }
+  std::vector<CDownloadRequest*> Requests() const { return formstest::RequestsFor(form_->m_hWnd); }
+  // Serves the form's request for minute mn on with the demo's answer.
+  void Serve(int mn, int security = 0) {
+    ASSERT_TRUE(formstest::Serve(form_->m_hWnd, RequestUrl(mn, Demo(security).code), Answer(security, mn)));
+    formstest::Pump();
+  }
+  CIntradayChart& Chart() { return form_->m_chart; }
+  // A window point of the chart at minute m, in the middle of the volume pane (below the box).
+  POINT AtMinute(int m) {
+    const CIntradayChart& c = Chart();
+    return {c.MinuteX(m) + 1, c.metrics.titleBarHeight + c.plotTop + c.plotHeight - 6};
+  }
+  std::unique_ptr<CHCustomForm2> form_;
+  std::unique_ptr<CPage> page_;
+};
+
+TEST_F(IntradayFormTest, OpensOnTheDemosMorning) {
+  for (const auto& size : {std::pair{240, 320}, std::pair{480, 640}}) {
+    SCOPED_TRACE(size.first);
+    Open(DemoPage(0, minutegen::kShownOnThePage, true), size.first, size.second);
+    const CIntradayChart& c = Chart();
+    EXPECT_EQ(c.loaded, 120);
+    EXPECT_EQ(c.cursor, 119);
+    EXPECT_EQ(c.totalMinutes, 241);
+    EXPECT_EQ(c.capacity, 242);
+    EXPECT_TRUE(c.HasSessions());
+    EXPECT_STREQ(c.code.GetString(), "600000");
+    EXPECT_STREQ(c.name.GetString(), "浦发银行");
+    EXPECT_EQ(c.prevClose, 10480);
+    EXPECT_EQ(c.Minute(0).price, minutegen::Thousandths(Demo(0), DemoDay(0)[0].price));
+    // The page's own refresh setting: every 15 s.
+    EXPECT_EQ(form_->m_refreshMode, 1);
+    EXPECT_EQ(c.metrics.linkItems, 1);
+    ASSERT_NE(form_->m_links.List(), nullptr);
+    EXPECT_EQ(form_->m_links.Count(), 1);
+    EXPECT_STREQ(GetVar(U("_ScrollText")).GetString(), "FALSE");
+    formstest::Shot("intraday-form-" + std::to_string(size.first));
+    form_->DestroyWindow();
+  }
+}
+
+// ---- Refresh ------------------------------------------------------------------------------
+
+TEST_F(IntradayFormTest, TheRefreshTimerFollowsTheRefreshSetting) {
+  struct Case {
+    const char* value;
+    UINT interval;  // 0: no timer
+  } cases[] = {{"1", 15000}, {"2", 30000}, {"3", 60000}, {"4", 300000}, {"", 0}, {"0", 0}, {"6", 0}, {"abc", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetVar(U("_REFRESHQ"), U(c.value));
+    quilla::win::SetVirtualClockForTests(0);
+    Open(DemoPage(0, 37));
+    EXPECT_EQ(form_->RefreshUrl(), RequestUrl(37));
+    quilla::win::AdvanceClock(c.interval > 0 ? c.interval - 1 : 600000);
+    EXPECT_TRUE(Requests().empty());
+    if (c.interval == 0) continue;
+    quilla::win::AdvanceClock(1);
+    auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->url, RequestUrl(37));
+    EXPECT_EQ(requests[0]->kind, DOWNLOAD_BACKGROUND);
+    // While the answer is out no other request is made.
+    quilla::win::AdvanceClock(c.interval);
+    EXPECT_EQ(Requests().size(), 1u);
+    // The answer brings the next three minutes; the next tick asks for the minutes after them.
+    Serve(37);
+    EXPECT_EQ(Chart().loaded, 40);
+    formstest::ClearRequests();
+    quilla::win::AdvanceClock(c.interval);
+    requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->url, RequestUrl(40));
+  }
+}
+
+TEST_F(IntradayFormTest, EachAnswerAppendsItsMinutesAndRedraws) {
+  SetVar(U("_REFRESHQ"), U("1"));
+  Open(DemoPage(0));
+  const std::vector<minutegen::Minute> day = DemoDay(0);
+  CIntradayChart& c = Chart();
+  c.cursor = 10;
+  for (int answer = 0; answer < 3; ++answer) {
+    SCOPED_TRACE(answer);
+    const int mn = 120 + 3 * answer;
+    // Nothing is drawn beyond the last minute yet.
+    const POINT next = AtMinute(mn + 2);
+    EXPECT_EQ(formstest::CountPixels(CRect(next.x, c.metrics.titleBarHeight + c.plotTop, next.x + 1, next.y), c.colors.volumeUp) +
+                  formstest::CountPixels(CRect(next.x, c.metrics.titleBarHeight + c.plotTop, next.x + 1, next.y), c.colors.volumeDown),
+              0);
+    quilla::win::AdvanceClock(15000);
+    Serve(mn);
+    formstest::ClearRequests();
+    EXPECT_EQ(c.loaded, mn + 3);
+    EXPECT_EQ(c.cursor, mn + 2);
+    for (int m = mn; m < mn + 3; ++m) {
+      EXPECT_EQ(c.Minute(m).price, minutegen::Thousandths(Demo(0), day[static_cast<size_t>(m)].price));
+      EXPECT_EQ(c.Minute(m).volume, minutegen::Whole(Demo(0), day[static_cast<size_t>(m)].volume) -
+                                        minutegen::Whole(Demo(0), day[static_cast<size_t>(m - 1)].volume));
+    }
+    EXPECT_EQ(c.latestPrice, c.Minute(mn + 2).price);
+    EXPECT_EQ(c.average.results.GetSize(), mn + 3);
+  }
+  formstest::Shot("intraday-form-grown");
+}
+
+TEST_F(IntradayFormTest, AnswersThatBringNothingChangeNothing) {
+  SetVar(U("_REFRESHQ"), U("1"));
+  Open(DemoPage(0, 50));
+  const std::string good = Answer(0, 50).GetString();
+  const std::string record = good.substr(0, good.find("</package>") + 10);
+  const std::string data = record.substr(record.find("<data>") + 6, record.find("</data>") - record.find("<data>") - 6);
+  const std::string type1 = "<package><type>1</type><drawData><data>" + data + "</data></drawData></package>";
+  struct Case {
+    const char* what;
+    std::string body;
+    int loaded;
+  } cases[] = {
+      {"empty", "", 50},
+      {"no package", "<drawData><data>" + data + "</data></drawData>", 50},
+      {"only type 1", type1, 50},
+      {"type 2 without a record", "<package><type>2</type></package>", 50},
+      {"an empty data text", "<package><type>2</type><drawData><data></data></drawData></package>", 50},
+      {"a missing name", "<package><type>2</type><drawData><data>1,0,600000,,1," + data.substr(data.rfind(',') + 1) +
+                             "</data></drawData></package>",
+       50},
+      {"type 1 first, then 2", type1 + record, 53},
+      // Only the first: the second's 25 minutes would make 75.
+      {"two of type 2", record + "<package><type>2</type><drawData><data>" + Data(0, 50, 75) + "</data></drawData></package>",
+       53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(DemoPage(0, 50));
+    quilla::win::AdvanceClock(15000);
+    ASSERT_EQ(Requests().size(), 1u);
+    ASSERT_TRUE(formstest::Serve(form_->m_hWnd, RequestUrl(50), CUtf8String(c.body.c_str())));
+    formstest::Pump();
+    formstest::ClearRequests();
+    EXPECT_EQ(Chart().loaded, c.loaded);
+    // Asked again at the next tick.
+    quilla::win::AdvanceClock(15000);
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0]->url, RequestUrl(c.loaded));
+    formstest::ClearRequests();
+  }
+}
+
+// A whole day between 09:00 and 10:30 starts over; the request out keeps its URL.
+TEST_F(IntradayFormTest, TheNextDayStartsOverInTheMorning) {
+  SetVar(U("_REFRESHQ"), U("1"));
+  struct Case {
+    SYSTEMTIME start;
+    bool reset;
+  } cases[] = {{At(9, 0), true}, {At(10, 30, 0), true}, {At(8, 59, 30), false}, {At(10, 31), false}, {At(14, 0), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start.wHour * 100 + c.start.wMinute);
+    quilla::win::SetStartLocalTime(c.start);
+    quilla::win::SetVirtualClockForTests(0);
+    // The day was loaded the afternoon before; the start time is the form's opening.
+    Open(DemoPage(0, 241));
+    ASSERT_EQ(Chart().loaded, 241);
+    Chart().lastLoadStamp = 202403041501;
+    quilla::win::AdvanceClock(15000);
+    const auto requests = Requests();
+    if (!c.reset) {
+      EXPECT_TRUE(requests.empty());
+      EXPECT_EQ(Chart().loaded, 241);
+      continue;
+    }
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->url, RequestUrl(0));
+    EXPECT_EQ(Chart().loaded, 0);
+    Serve(0);
+    EXPECT_EQ(Chart().loaded, 3);
+    EXPECT_EQ(Chart().Minute(0).volume, minutegen::Whole(Demo(0), DemoDay(0)[0].volume));
+    formstest::ClearRequests();
+  }
+}
+
+// Yesterday's unfinished day, asked for before 09:00: its answer still counts as yesterday's.
+TEST_F(IntradayFormTest, NoResetWhileARequestIsOut) {
+  SetVar(U("_REFRESHQ"), U("1"));
+  quilla::win::SetStartLocalTime(At(8, 59, 40));
+  Open(DemoPage(0, 100));
+  quilla::win::AdvanceClock(15000);  // 08:59:55: minute 100 on is asked for
+  ASSERT_EQ(Requests().size(), 1u);
+  quilla::win::AdvanceClock(15000);  // 09:00:10, the answer still out: no reset, no request
+  EXPECT_EQ(Chart().loaded, 100);
+  ASSERT_EQ(Requests().size(), 1u);
+  Serve(100);  // collected under the URL it was asked with
+  EXPECT_EQ(Chart().loaded, 103);
+  formstest::ClearRequests();
+  quilla::win::AdvanceClock(15000);  // 09:00:25: the day starts over
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_EQ(Requests()[0]->url, RequestUrl(0));
+  Serve(0);
+  formstest::ClearRequests();
+  quilla::win::AdvanceClock(15000);  // today's minutes go on
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_EQ(Requests()[0]->url, RequestUrl(3));
+}
+
+class IntradayFormRunTest : public IntradayFormTest {
+ protected:
+  INT_PTR Run(CHCustomForm2& form, CPage* page, Steps& steps) {
+    page_.reset(page);
+    form.m_pPage = page;
+    form.m_pPageManager = &manager_;
+    steps.Start();
+    const INT_PTR result = form.DoModal();
+    formstest::Pump();
+    return result;
+  }
+  static void Post(CWnd& wnd, UINT id) { wnd.PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  CPageManager manager_;
+};
+
+TEST_F(IntradayFormRunTest, ACancelledQuickEntryStartsTheTimerAgain) {
+  SetVar(U("_REFRESHQ"), U("3"));
+  CHCustomForm2 form;
+  CHotKDlg& quick = theApp.m_dlgHotK;
+  quick.m_curCode = U("000001");
+  Steps steps;
+  steps.Then([&] { Post(form, ID_TOPBAR_QUICKENTRY); })
+      .Then([&] {
+        ASSERT_TRUE(quick.IsModalRunning());
+        EXPECT_EQ(quick.m_mode, 1);
+        EXPECT_STREQ(quick.m_curCode.GetString(), "000001");
+        quilla::win::AdvanceClock(120000);
+        EXPECT_TRUE(formstest::RequestsFor(form.m_hWnd).empty());
+        quick.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      })
+      .Then([&] {
+        ASSERT_TRUE(form.IsModalRunning());
+        quilla::win::AdvanceClock(59999);
+        EXPECT_TRUE(formstest::RequestsFor(form.m_hWnd).empty());
+        quilla::win::AdvanceClock(1);
+        EXPECT_EQ(formstest::RequestsFor(form.m_hWnd).size(), 1u);
+        Post(form, ID_HOME_BUTTON);
+      });
+  EXPECT_EQ(Run(form, DemoPage(0), steps), IDCANCEL);
+  EXPECT_TRUE(steps.Finished());
+  ASSERT_NE(form.m_pPendingAction, nullptr);
+  EXPECT_STREQ(form.m_pPendingAction->code.GetString(), "START");
+}
+
+// The bar commands close the form even when the wait strip was cancelled; the page's own
+// actions keep it open then.
+TEST_F(IntradayFormRunTest, OnlyThePagesActionsKeepTheFormAfterACancelledWaitStrip) {
+  for (UINT command : {static_cast<UINT>(ID_BOTTOMBAR_QUOTES), static_cast<UINT>(ID_ACTION_FIRST + 2)}) {
+    SCOPED_TRACE(command);
+    CHCustomForm2 form;
+    CHttpWaitForm* strip = manager_.GetWaitForm();
+    bool stayed = false;
+    Steps steps;
+    steps.Then([&] { Post(form, command); })
+        .Then([&] {
+          ASSERT_TRUE(strip->IsModalRunning());
+          strip->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED), 0);
+        })
+        .Then([&] {
+          stayed = form.IsModalRunning() != FALSE;
+          if (stayed) Post(form, ID_HOME_BUTTON);
+        });
+    EXPECT_EQ(Run(form, DemoPage(0), steps), IDCANCEL);
+    EXPECT_EQ(stayed, command != ID_BOTTOMBAR_QUOTES);
+    if (command == ID_BOTTOMBAR_QUOTES) {
+      ASSERT_NE(form.m_pNextPage, nullptr);
+      EXPECT_STREQ(form.m_pNextPage->code.GetString(), "USERCANCEL");
+      delete form.m_pNextPage;
+      form.m_pNextPage = nullptr;
+    }
+    formstest::ClearRequests();
+  }
+}
+
+}  // namespace

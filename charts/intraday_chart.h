@@ -140,7 +140,6 @@ class CIntradayChart {
   int highestIndex = 0;
   int lowestIndex = 0;
   CMovingAverage average;  // prices weighted by minute volumes
-  int volumePaneTop = 0;   // the top volume grid line of the last redraw
 
   // The first layout: the chart rectangle, the rows, the colours and the default time labels.
   void SetupChart(int left, int top, int right, int bottom);
@@ -149,7 +148,8 @@ class CIntradayChart {
   // Extremes, the scales symmetric around the previous close, the volume levels and the
   // average; nothing without minutes.
   void ComputeScale();
-  // P and L in the fonts the header and the labels are drawn in.
+  // P and L in the fonts the header and the labels are drawn in; P also holds the header's
+  // small texts, which stand under the price in landscape.
   void MeasureColumns(CDC* dc);
   // SetChartRect for the screen, the price-column toggle and the link rows.
   void PlaceChart();
@@ -165,6 +165,8 @@ class CIntradayChart {
   // Yp: the price pane's bottom.
   int PricePaneBottom() const;
   double RowHeight() const;
+  // The top volume grid line: the volume pane's top.
+  int VolumeGridTop() const;
   // y of a price in the price pane; the pane's bottom on a flat scale.
   int PriceY(std::int64_t price) const;
   bool FlatScale() const { return pricesUp[0] == pricesDown[1]; }
@@ -208,6 +210,9 @@ class CIntradayChart {
   void DrawGrid(CDC* dc);
   void DrawHeader(CDC* dc);
   void DrawTimeLabels(CDC* dc);
+  // The header's small texts and their colours; an empty text is not shown.
+  enum HeaderItem { HEADER_TIME, HEADER_OPEN, HEADER_CLOSE, HEADER_CHANGE, HEADER_PERCENT, HEADER_ITEMS };
+  void HeaderTexts(CString texts[HEADER_ITEMS], COLORREF colours[HEADER_ITEMS]) const;
   // The previous close, or 1 where it is 0 (before the scales were computed).
   std::int64_t PercentBase() const { return prevClose != 0 ? prevClose : 1; }
 };

@@ -157,13 +157,14 @@ void CIntradayChart::DrawVolumeBars(CDC* dc) {
   Line(dc, MinuteX(1), foot, MinuteX(1), top);
 
   const int scale = volumeRows * hp / (rows + 1);
-  const int base = std::max(foot, volumePaneTop);
+  const int paneTop = VolumeGridTop();
+  const int base = std::max(foot, paneTop);
   for (int k = 1; k < n; ++k) {
     const std::int64_t price = Minute(k).price;
     const std::int64_t before = Minute(k - 1).price;
     dc->SelectObject(price > before ? &up : price < before ? &down : &flat);
     int barTop = charts::ClampToInt(foot - ScaleDown(Minute(k).volume, scale, full));
-    barTop = std::max(std::min(barTop, y0 + hp), volumePaneTop);
+    barTop = std::max(std::min(barTop, y0 + hp), paneTop);
     Line(dc, MinuteX(k + 1), base, MinuteX(k + 1), barTop);
   }
   dc->SelectObject(old);
@@ -277,7 +278,6 @@ void CIntradayChart::DrawGrid(CDC* dc) {
   for (int i = 1; i <= volumeRows; ++i) {
     const int y = y0 + hp - charts::SaturateToInt(i * row);
     Line(dc, left, y, right, y);
-    volumePaneTop = y;
   }
 
   // A vertical line over both panes.
@@ -340,92 +340,74 @@ void CIntradayChart::DrawHeader(CDC* dc) {
     dc->DrawText(text, &block, DT_CENTER | DT_WORDBREAK);
   }
   const std::int64_t latest = any ? Minute(last).price : prevClose;
-  const COLORREF latestColour = Trend(latest, prevClose, RGB(255, 255, 255));
 
   // The latest price, big.
-  CRect price(block.right + gap, 1, block.right + gap, 1);
-  if (landscape) price = CRect(x0, block.bottom + 1, x0, block.bottom + 1);
+  CRect price = landscape ? CRect(x0, block.bottom + 1, x0, block.bottom + 1) : CRect(block.right + gap, 1, block.right + gap, 1);
   if (any) {
     FontScope font(dc, BigPriceFont());
-    dc->SetTextColor(latestColour);
+    dc->SetTextColor(Trend(latest, prevClose, RGB(255, 255, 255)));
     price = TextAt(dc, Fixed(latest, PriceDecimals(latest)), price.left, price.top);
   }
 
-  // The small texts: in portrait two rows in columns after the price, in landscape one under
-  // the other below it.
-  const int lineHeight = Measure(dc, u"0").cy;
-  int column = price.right + gap;
-  int row = 1;
-  int nextColumn = column;
-  auto place = [&](int width, int height) {
-    CPoint at;
-    if (landscape) {
-      at = CPoint(x0, row == 1 ? price.bottom + 2 : row);
-      row = at.y + height + 2;
-    } else {
-      at = CPoint(column, row);
-      nextColumn = std::max(nextColumn, column + width + gap);
-      if (row == 1) {
-        row = 1 + height + 3;
-      } else {
-        row = 1;
-        column = nextColumn;
-      }
-    }
-    return at;
-  };
-  const int change = any ? static_cast<int>(latest > prevClose) - static_cast<int>(latest < prevClose) : 0;
-  const COLORREF changeColour = change > 0 ? RGB(255, 0, 0) : change < 0 ? RGB(0, 255, 0) : RGB(0, 0, 255);
-
-  if (any) {
-    // The time box.
-    const CString time = ClockText(ClockOf(last));
-    const CSize size = Measure(dc, time);
-    const CPoint at = place(size.cx + 6, size.cy + 4);
-    CBrush white(RGB(255, 255, 255));
-    const RECT outer = {at.x, at.y, at.x + size.cx + 6, at.y + size.cy + 4};
-    const RECT inner = {outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
-    DrawFrameRect(dc, &outer, &white);
-    DrawFrameRect(dc, &inner, &white);
-    dc->SetTextColor(colors.header);
-    TextAt(dc, time, at.x + 3, at.y + 2);
-
-    // The change, with its arrow.
-    CString changeText = change > 0 ? CString(u"↑") : change < 0 ? CString(u"↓") : CString();
-    changeText += Fixed(latest > prevClose ? latest - prevClose : prevClose - latest, PriceDecimals(latest));
-    const CSize changeSize = Measure(dc, changeText);
-    const CPoint changeAt = place(changeSize.cx, lineHeight);
-    dc->SetTextColor(changeColour);
-    TextAt(dc, changeText, changeAt.x, changeAt.y);
-
-    // The open.
-    const std::int64_t open = Minute(0).price;
-    const CString openText = CString(u"开:") + Fixed(open, PriceDecimals(open));
-    const CPoint openAt = place(Measure(dc, openText).cx, lineHeight);
-    dc->SetTextColor(Trend(open, prevClose, RGB(255, 255, 255)));
-    TextAt(dc, openText, openAt.x, openAt.y);
-
-    // The change in percent, on the grid colour in portrait.
-    const CString percentText = Fixed((latest - prevClose) * 100000 / PercentBase(), 2) + u"%";
-    const CSize percentSize = Measure(dc, percentText);
-    const CPoint percentAt = place(percentSize.cx, lineHeight);
-    if (!landscape) dc->FillSolidRect(percentAt.x, percentAt.y, percentSize.cx, percentSize.cy, colors.grid);
-    dc->SetTextColor(changeColour);
-    TextAt(dc, percentText, percentAt.x, percentAt.y);
+  // The small texts: the time box, the open, the previous close, the change and the percent.
+  struct Item {
+    CString text;
+    COLORREF colour = 0;
+    CSize size;
+  } items[HEADER_ITEMS];
+  {
+    CString texts[HEADER_ITEMS];
+    COLORREF colours[HEADER_ITEMS];
+    HeaderTexts(texts, colours);
+    for (int k = 0; k < HEADER_ITEMS; ++k) items[k] = {texts[k], colours[k], Measure(dc, texts[k])};
   }
+  items[HEADER_TIME].size.cx += 6;  // its 2-pixel frame and a pixel inside
+  items[HEADER_TIME].size.cy += 4;
 
-  // The previous close; in portrait only where it fits.
-  const CString closeText = CString(u"昨:") + Fixed(prevClose, PriceDecimals(prevClose));
-  const int closeWidth = Measure(dc, closeText).cx;
-  const CPoint closeAt = place(closeWidth, lineHeight);
-  if (landscape || closeAt.x + closeWidth <= metrics.screenWidth) {
-    dc->SetTextColor(colors.header);
-    TextAt(dc, closeText, closeAt.x, closeAt.y);
+  // Landscape: one under the other below the price. Portrait: two rows in columns after it, the
+  // previous close only where it fits.
+  CPoint at[HEADER_ITEMS];
+  if (landscape) {
+    int y = price.bottom + 2;
+    for (int k = 0; k < HEADER_ITEMS; ++k) {
+      at[k] = CPoint(x0, y);
+      y += items[k].size.cy + 2;
+    }
+  } else {
+    const int second = 1 + items[HEADER_TIME].size.cy + 2;
+    const int columnA = price.right + gap;
+    const int columnB = columnA + std::max(items[HEADER_TIME].size.cx, items[HEADER_CHANGE].size.cx) + gap;
+    const int columnC = columnB + std::max(items[HEADER_OPEN].size.cx, items[HEADER_PERCENT].size.cx) + gap;
+    at[HEADER_TIME] = CPoint(columnA, 1);
+    at[HEADER_CHANGE] = CPoint(columnA, second);
+    at[HEADER_OPEN] = CPoint(columnB, 1);
+    at[HEADER_PERCENT] = CPoint(columnB, second);
+    at[HEADER_CLOSE] = CPoint(any ? columnC : columnA, 1);
+  }
+  for (int k = 0; k < HEADER_ITEMS; ++k) {
+    const Item& item = items[k];
+    if (item.text.IsEmpty()) continue;
+    if (k == HEADER_CLOSE && !landscape && at[k].x + item.size.cx > metrics.screenWidth) continue;
+    int x = at[k].x;
+    int y = at[k].y;
+    if (k == HEADER_TIME) {
+      CBrush white(RGB(255, 255, 255));
+      const RECT outer = {x, y, x + item.size.cx, y + item.size.cy};
+      const RECT inner = {outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
+      DrawFrameRect(dc, &outer, &white);
+      DrawFrameRect(dc, &inner, &white);
+      x += 3;
+      y += 2;
+    }
+    if (k == HEADER_PERCENT && !landscape) dc->FillSolidRect(x, y, item.size.cx, item.size.cy, colors.grid);
+    dc->SetTextColor(item.colour);
+    TextAt(dc, item.text, x, y);
   }
 
   if (!landscape) {
     // The volume axis's unit at the left of the gap, the last minute's volume at the right: under
     // the time labels, on the volume pane.
+    const int lineHeight = Measure(dc, u"0").cy;
     const int bottom = PricePaneBottom() + axisGap;
     dc->SetTextColor(colors.header);
     CRect unit(2, bottom - lineHeight, chartLeft + chartWidth, bottom);
@@ -436,6 +418,28 @@ void CIntradayChart::DrawHeader(CDC* dc) {
                    DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);
     }
   }
+}
+
+void CIntradayChart::HeaderTexts(CString texts[HEADER_ITEMS], COLORREF colours[HEADER_ITEMS]) const {
+  for (int k = 0; k < HEADER_ITEMS; ++k) {
+    texts[k].Empty();
+    colours[k] = colors.header;
+  }
+  texts[HEADER_CLOSE] = CString(u"昨:") + Fixed(prevClose, PriceDecimals(prevClose));
+  if (loaded <= 0) return;
+  const int last = loaded - 1;
+  const std::int64_t latest = Minute(last).price;
+  const std::int64_t open = Minute(0).price;
+  const int change = static_cast<int>(latest > prevClose) - static_cast<int>(latest < prevClose);
+  const COLORREF changeColour = change > 0 ? RGB(255, 0, 0) : change < 0 ? RGB(0, 255, 0) : RGB(0, 0, 255);
+  texts[HEADER_TIME] = ClockText(ClockOf(last));
+  texts[HEADER_OPEN] = CString(u"开:") + Fixed(open, PriceDecimals(open));
+  colours[HEADER_OPEN] = Trend(open, prevClose, RGB(255, 255, 255));
+  texts[HEADER_CHANGE] = (change > 0 ? CString(u"↑") : change < 0 ? CString(u"↓") : CString()) +
+                         Fixed(change >= 0 ? latest - prevClose : prevClose - latest, PriceDecimals(latest));
+  colours[HEADER_CHANGE] = changeColour;
+  texts[HEADER_PERCENT] = Fixed((latest - prevClose) * 100000 / PercentBase(), 2) + u"%";
+  colours[HEADER_PERCENT] = changeColour;
 }
 
 void CIntradayChart::DrawTimeLabels(CDC* dc) {

@@ -156,6 +156,11 @@ void CIntradayChart::MeasureColumns(CDC* dc) {
   CUtf8String number;
   priceColumnWidth = std::max(priceColumnWidth, TextWidth(dc, number.FormatFixed(charts::ClampToInt(latestPrice), 2, 0)));
   dc->SelectObject(old);
+  CString texts[HEADER_ITEMS];
+  COLORREF colours[HEADER_ITEMS];
+  HeaderTexts(texts, colours);
+  for (int k = 0; k < HEADER_ITEMS; ++k)
+    priceColumnWidth = std::max(priceColumnWidth, TextWidth(dc, texts[k]) + (k == HEADER_TIME ? 6 : 0));
 
   CUtf8String top;
   const int priceLabel = TextWidth(dc, top.FormatFixed(charts::ClampToInt(pricesUp[0]), LabelDecimals(), 0));
@@ -213,6 +218,10 @@ int CIntradayChart::MinuteX(int i) const {
 int CIntradayChart::PricePaneBottom() const {
   const int rows = rowsUp + rowsDown;
   return plotTop + (plotHeight - axisGap) * rows / (rows + volumeRows);
+}
+
+int CIntradayChart::VolumeGridTop() const {
+  return plotTop + plotHeight - charts::SaturateToInt(volumeRows * RowHeight());
 }
 
 double CIntradayChart::RowHeight() const {

@@ -312,6 +312,39 @@ TEST_F(IntradayFormTest, NoResetWhileARequestIsOut) {
   EXPECT_EQ(Requests()[0]->url, RequestUrl(3));
 }
 
+// ---- Layout -------------------------------------------------------------------------------
+
+TEST_F(IntradayFormTest, TurningTheScreenLaysTheChartOutAgain) {
+  for (const auto& size : {std::pair{240, 320}, std::pair{480, 640}}) {
+    SCOPED_TRACE(size.first);
+    Open(DemoPage(0), size.first, size.second);
+    CIntradayChart& c = Chart();
+    EXPECT_EQ(c.landscape, 0);
+    const int portraitLeft = c.chartLeft;
+    EXPECT_EQ(c.chartLeft + c.chartWidth, size.first);
+    // A size message without a turn changes nothing (the default time labels would be back).
+    c.sessionLabels[0] = u"--";
+    form_->SendMessage(WM_SIZE, 0, MAKELPARAM(size.first, size.second));
+    EXPECT_EQ(c.sessionLabels[0], CString(u"--"));
+    quilla::win::Rotate();
+    formstest::Pump();
+    EXPECT_EQ(form_->m_screenWidth, size.second);
+    EXPECT_EQ(c.landscape, 1);
+    EXPECT_EQ(c.sessionLabels[0], CString(u"09:30"));
+    EXPECT_EQ(c.metrics.screenHeight, form_->m_clientHeightLandscape);
+    // The price column stands right of the chart.
+    EXPECT_EQ(c.chartLeft, portraitLeft);
+    EXPECT_EQ(c.chartWidth, size.second - c.priceColumnWidth - c.labelWidth - 5);
+    EXPECT_EQ(c.plotTop, c.metrics.halfTextHeight);
+    EXPECT_EQ(c.loaded, 120);
+    formstest::Shot("intraday-form-turned-" + std::to_string(size.first));
+    quilla::win::Rotate();
+    formstest::Pump();
+    EXPECT_EQ(c.landscape, 0);
+    form_->DestroyWindow();
+  }
+}
+
 class IntradayFormRunTest : public IntradayFormTest {
  protected:
   INT_PTR Run(CHCustomForm2& form, CPage* page, Steps& steps) {

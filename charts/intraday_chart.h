@@ -184,6 +184,13 @@ class CIntradayChart {
   void DrawFrameAndHeader(CDC* dc);
   void DrawAverageLine(CDC* dc);
   void DrawAxisLabels(CDC* dc);
+  // The header's small texts and their colours, in the order they stand in landscape; an empty
+  // text is not shown.
+  enum HeaderItem { HEADER_TIME, HEADER_OPEN, HEADER_CLOSE, HEADER_CHANGE, HEADER_PERCENT, HEADER_ITEMS };
+  void HeaderTexts(CString texts[HEADER_ITEMS], COLORREF colours[HEADER_ITEMS]) const;
+  // The delay mark's label for the last minute m: its clock 15 minutes on; on the default day
+  // of the late market 12:45 and 16:15 read as the sessions' ends, 12:30 and 16:00.
+  CString DelayLabel(int m) const;
 
   // ---- Cursor and read-out (intraday_cursor.cpp) --------------------------------------------
   int keyMode = 1;    // 0: the next arrow key only switches back to 1
@@ -210,9 +217,6 @@ class CIntradayChart {
   void DrawGrid(CDC* dc);
   void DrawHeader(CDC* dc);
   void DrawTimeLabels(CDC* dc);
-  // The header's small texts and their colours; an empty text is not shown.
-  enum HeaderItem { HEADER_TIME, HEADER_OPEN, HEADER_CLOSE, HEADER_CHANGE, HEADER_PERCENT, HEADER_ITEMS };
-  void HeaderTexts(CString texts[HEADER_ITEMS], COLORREF colours[HEADER_ITEMS]) const;
   // The previous close, or 1 where it is 0 (before the scales were computed).
   std::int64_t PercentBase() const { return prevClose != 0 ? prevClose : 1; }
 };

@@ -202,12 +202,7 @@ void CIntradayChart::DrawDelayMark(CDC* dc) {
   dc->SelectObject(old);
 
   if (n < totalMinutes) {
-    CString label = ClockText(ClockOf(n - 1) + 15);
-    if (!HasSessions()) {
-      // The day's default sessions end at 12:00 and 16:00.
-      if (label == u"16:15") label = u"16:00";
-      if (label == u"12:45") label = u"12:30";
-    }
+    const CString label = DelayLabel(n - 1);
     const CSize size = Measure(dc, label);
     int left = xa + 5;
     if (left + size.cx > chartRight - 5) left = xa - size.cx - 25;
@@ -215,6 +210,15 @@ void CIntradayChart::DrawDelayMark(CDC* dc) {
     dc->SetTextColor(colors.delayArrow);
     TextAt(dc, label, left, ya - 25);
   }
+}
+
+CString CIntradayChart::DelayLabel(int m) const {
+  CString label = ClockText(ClockOf(m) + 15);
+  if (!HasSessions()) {
+    if (label == u"16:15") label = u"16:00";
+    if (label == u"12:45") label = u"12:30";
+  }
+  return label;
 }
 
 void CIntradayChart::DrawExtremes(CDC* dc) {

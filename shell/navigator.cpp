@@ -8,12 +8,13 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form; pages of the other types that are to have
-// forms of their own (intraday charts, tables, articles, fund charts, images) are shown in the
-// generic page form until those forms exist;
-// tables therefore are not checked against a column count yet.
+// Forms: K-line and intraday pages open in their chart forms; pages of the other types that are
+// to have forms of their own (tables, articles, fund charts, images) are shown in the generic
+// page form until those forms exist; tables therefore are not checked against a column count
+// yet.
 #include <memory>
 
+#include "charts/intraday_form.h"
 #include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
@@ -109,6 +110,9 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
   switch (form) {
     case nav::PageForm::KLine:
       RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Intraday:
+      RunFormOnce<CHCustomForm2>(page, &m_pageManager, nextAction, nextPage);
       break;
     default:
       RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);

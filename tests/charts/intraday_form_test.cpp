@@ -345,6 +345,109 @@ TEST_F(IntradayFormTest, TurningTheScreenLaysTheChartOutAgain) {
   }
 }
 
+// ---- Cursor and read-out -------------------------------------------------------------------
+
+TEST_F(IntradayFormTest, KeysMoveTheCursorWithItsLineAndBox) {
+  Open(DemoPage(0));
+  CIntradayChart& c = Chart();
+  const int t = form_->m_titleBarHeight;
+  EXPECT_EQ(c.cursorLine, 0);
+  EXPECT_TRUE(IsRectEmpty(&c.readoutBox));
+  Key(VK_LEFT);
+  EXPECT_EQ(c.cursor, 118);
+  EXPECT_EQ(c.cursorLine, 1);
+  // The line on the screen, and the box on the other half: minute 118 is left of the middle.
+  const int x = static_cast<int>(119 * c.MinuteWidth() + c.chartLeft);
+  EXPECT_GT(formstest::CountPixels(CRect(x, t + c.PricePaneBottom(), x + 1, t + c.plotTop + c.plotHeight), RGB(255, 255, 255)),
+            c.plotHeight / 4);
+  EXPECT_EQ(c.rightHalf, 0);
+  EXPECT_EQ(c.readoutBox.left, c.chartLeft + c.chartWidth / 2);
+  EXPECT_EQ(c.readoutBox.top, c.plotTop);
+  formstest::Shot("intraday-form-cursor");
+  Key(VK_UP);
+  EXPECT_EQ(c.cursor, 98);
+  Key(VK_DOWN);
+  EXPECT_EQ(c.cursor, 118);
+  Key(VK_DOWN);
+  EXPECT_EQ(c.cursor, 119);
+  Key(VK_RETURN);
+  EXPECT_EQ(c.keyMode, 0);
+  Key(VK_LEFT);
+  EXPECT_EQ(c.cursor, 119);
+  Key(VK_LEFT);
+  EXPECT_EQ(c.cursor, 118);
+  // Enter went to the chart, not to the dialog: the form is still there.
+  EXPECT_TRUE(::IsWindow(form_->m_hWnd));
+  EXPECT_EQ(form_->m_pPendingAction, nullptr);
+}
+
+TEST_F(IntradayFormTest, TapsPlaceTheCursorAndPutTheBoxAway) {
+  Open(DemoPage(0, 150));
+  CIntradayChart& c = Chart();
+  const POINT early = AtMinute(20);
+  Tap(early.x, early.y);
+  EXPECT_EQ(c.cursor, 20);
+  EXPECT_EQ(c.rightHalf, 0);
+  EXPECT_EQ(c.readoutBox.left, c.chartLeft + c.chartWidth / 2);
+  // Minute 200 with 150 loaded: the last one, the box to the left.
+  const POINT late = AtMinute(200);
+  Tap(late.x, late.y);
+  EXPECT_EQ(c.cursor, 149);
+  EXPECT_EQ(c.readoutBox.left, c.chartLeft);
+  const RECT box = c.readoutBox;
+  Tap((box.left + box.right) / 2, form_->m_titleBarHeight + (box.top + box.bottom) / 2);
+  EXPECT_TRUE(IsRectEmpty(&c.readoutBox));
+  EXPECT_EQ(c.cursorLine, 0);
+  // The strip left of the chart switches the layout at every tap.
+  const int left = c.chartLeft;
+  Tap(5, form_->m_titleBarHeight + c.plotTop + 10);
+  EXPECT_EQ(c.chartLeft, 10);
+  Tap(5, form_->m_titleBarHeight + c.plotTop + 10);
+  EXPECT_EQ(c.chartLeft, left);
+}
+
+TEST_F(IntradayFormTest, TheFavouritesButtonRunsTheInfoMineAction) {
+  // "info_mine" as the page's third action: its command is 5002.
+  CPage* page = DemoPage(0);
+  CItemArray& actions = page->actions;
+  void* favourites = actions.GetAt(0);
+  actions.RemoveAt(0);
+  actions.InsertAt(favourites, 2);
+  Open(page);
+  ASSERT_EQ(form_->FavouritesAction(), 2);
+  RECT fav = form_->GetFavButtonRect();
+  OffsetRect(&fav, 0, form_->m_titleBarHeight);
+  // Drawn there, in the chart.
+  EXPECT_NE(formstest::Pixel(fav.left + 3, (fav.top + fav.bottom) / 2), 0u);
+  Tap((fav.left + fav.right) / 2, (fav.top + fav.bottom) / 2);
+  ASSERT_NE(form_->m_pPendingAction, nullptr);
+  EXPECT_STREQ(form_->m_pPendingAction->code.GetString(), "info_mine");
+  EXPECT_STREQ(form_->m_pPendingAction->GetParamValue("SecuCode").GetString(), "600000");
+}
+
+TEST_F(IntradayFormTest, TheLinkRowOpensAtOnce) {
+  Open(DemoPage(0));
+  EXPECT_FALSE(form_->ActivateItem(1));
+  EXPECT_TRUE(form_->ActivateItem(0));
+  ASSERT_NE(form_->m_pPendingAction, nullptr);
+  EXPECT_STREQ(form_->m_pPendingAction->BuildUrl().GetString(), "StockInfo?SC=600000");
+}
+
+TEST_F(IntradayFormTest, WithoutMinutesKeysAndTapsDrawNoReadOut) {
+  CPage* page = DemoPage(0);
+  static_cast<CChartPage*>(page)->GetDrawData(0)->data = "1,0,600000,name,10480,notarmoured";
+  Open(page);
+  CIntradayChart& c = Chart();
+  EXPECT_EQ(c.loaded, 0);
+  Key(VK_RIGHT);
+  Key(VK_LEFT);
+  Tap(c.chartLeft + 20, form_->m_titleBarHeight + c.plotTop + 20);
+  EXPECT_EQ(c.cursor, 0);
+  EXPECT_TRUE(IsRectEmpty(&c.readoutBox));
+  // The first request asks for the day from minute 0.
+  EXPECT_EQ(form_->RefreshUrl(), RequestUrl(0));
+}
+
 class IntradayFormRunTest : public IntradayFormTest {
  protected:
   INT_PTR Run(CHCustomForm2& form, CPage* page, Steps& steps) {

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "core/command_ids.h"
 #include "core/download_queue.h"
 #include "core/page.h"
 #include "core/page_parser.h"
@@ -55,7 +54,8 @@ CHCustomForm2::CHCustomForm2(CWnd* parent) : CPageForm(IDD_CHART_FORM, parent) {
   m_options.quickEntryMode = 1;
   m_options.quickEntrySetsCode = false;
   m_options.quickEntryFillsCode = true;
-  m_options.barTitleWhole = true;
+  m_options.barTitleHalfWidth = true;
+  m_options.barTitleUncut = true;
 }
 
 CHCustomForm2::~CHCustomForm2() = default;
@@ -278,8 +278,11 @@ void CHCustomForm2::OnNavCommand(UINT id) {
   m_options.userCancelKeepsForm = false;
   CPageForm::OnNavCommand(id);
   m_options.userCancelKeepsForm = true;
+}
+
+void CHCustomForm2::AfterQuickEntry(BOOL formEnds) {
   // A cancelled quick entry leaves the form open: the refresh goes on.
-  if (id == ID_TOPBAR_QUICKENTRY && m_pPendingAction == nullptr && GetSafeHwnd() != nullptr) ArmRefreshTimer();
+  if (!formEnds && GetSafeHwnd() != nullptr) ArmRefreshTimer();
 }
 
 void CHCustomForm2::BuildLinkList() {

@@ -65,6 +65,7 @@ class CHCustomForm2 : public CPageForm {
   BOOL PreTranslateMessage(MSG* msg) override;
   CUtf8String SecurityCode() const override { return m_chart.code; }
   void BeforeQuickEntry() override { KillTimer(TIMER_REFRESH); }
+  void AfterQuickEntry(BOOL formEnds) override;
 
   void OnPaint();
   BOOL OnEraseBkgnd(CDC* dc);

@@ -7,6 +7,7 @@
 #include "charts/indicators/indicators.h"
 #include "charts/kline_chart.h"
 #include "core/skin.h"
+#include "forms/canvas.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void CKLineChart::DrawFrame(CDC* dc) {
   for (const ChartPane* pane : {&pricePane, &volumePane, &indicatorPane}) {
     const int extra = pane == &indicatorPane ? 1 : 0;
     const RECT r = {pane->left, pane->top, pane->left + pane->width - 1, pane->top + pane->height + extra};
-    indicator::DrawFrameRect(dc, &r, &frameBrush);
+    DrawFrameRect(dc, &r, &frameBrush);
   }
 
   // Title block: the name over the code.
@@ -219,7 +220,7 @@ void CKLineChart::DrawCandles(CDC* dc) {
     if (falling) {
       dc->FillRect(&body, &fallingBrush);
     } else {
-      indicator::DrawFrameRect(dc, &body, &risingBrush);
+      DrawFrameRect(dc, &body, &risingBrush);
       // Keeps the wick from showing inside a hollow body of the narrowest width.
       dc->SelectObject(&innerPen);
       dc->MoveTo(xi + 1, top + 1);
@@ -262,7 +263,7 @@ void CKLineChart::DrawVolumeBars(CDC* dc) {
     if (bar.open > bar.close) {
       dc->FillRect(&r, &fallingBrush);
     } else {
-      indicator::DrawFrameRect(dc, &r, &risingBrush);
+      DrawFrameRect(dc, &r, &risingBrush);
     }
   }
 }

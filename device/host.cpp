@@ -1,9 +1,16 @@
 #include "device/host.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include "device/script.h"
@@ -54,6 +61,74 @@ void SyncPhoneBookRegistry() {
   }
 }
 
+// SIGTERM asks the program to close, as closing the window does. The handler only writes to a
+// pipe; a thread of its own turns that into the close request, and repeats it every half second
+// until the program has ended (a request that came before the main window existed, or while a
+// modal window was changing, finds the windows of the moment).
+class TermSignalWatcher {
+ public:
+  TermSignalWatcher() {
+    if (::pipe2(s_pipe, O_CLOEXEC) != 0) {
+      s_pipe[0] = s_pipe[1] = -1;
+      return;
+    }
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, &previous_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TermSignalWatcher() {
+    if (!thread_.joinable()) return;
+    ::sigaction(SIGTERM, &previous_, nullptr);
+    Send(kStop);
+    thread_.join();
+    ::close(s_pipe[0]);
+    ::close(s_pipe[1]);
+    s_pipe[0] = s_pipe[1] = -1;
+  }
+  TermSignalWatcher(const TermSignalWatcher&) = delete;
+  TermSignalWatcher& operator=(const TermSignalWatcher&) = delete;
+
+ private:
+  static constexpr char kTerm = 'T';
+  static constexpr char kStop = 'S';
+  static constexpr int kRepeatMs = 500;
+
+  static void Send(char c) {
+    const int saved = errno;
+    while (::write(s_pipe[1], &c, 1) < 0 && errno == EINTR) {
+    }
+    errno = saved;
+  }
+  static void OnSignal(int) { Send(kTerm); }
+
+  void Run() {
+    bool closing = false;
+    for (;;) {
+      pollfd in{s_pipe[0], POLLIN, 0};
+      const int ready = ::poll(&in, 1, closing ? kRepeatMs : -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return;
+      if (ready == 0) {
+        if (!ProgramFinished()) quilla::win::RequestClose();
+        continue;
+      }
+      char c = 0;
+      const ssize_t n = ::read(s_pipe[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == kStop) return;
+      closing = true;
+      quilla::win::RequestClose();
+    }
+  }
+
+  static inline int s_pipe[2] = {-1, -1};
+  struct sigaction previous_ {};
+  std::thread thread_;
+};
+
 }  // namespace
 
 bool ProgramFinished() { return g_finished.load(); }
@@ -95,6 +170,8 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
     SdlScreen* raw = window.get();
     quilla::win::SetIdleHook([raw] { raw->Poll(); }, 10);
   }
+  // Closing the window (SdlScreen) and SIGTERM both end the program through its close request.
+  TermSignalWatcher termWatcher;
 
   std::unique_ptr<ScriptDriver> script;
   if (!options->script.empty()) {

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr DWORD kGiveUpMs = 30000;
+constexpr int kSweepSteps = 30;
 const char16_t kIdleStatus[] = u"正在连接服务器";
 
 // The first of these children of a page package becomes the page.
@@ -128,7 +129,7 @@ BOOL CHttpWaitForm::OnInitDialog() {
 
   m_progress.MoveWindow(2, 2, m_nScreenWidth - 2 * unit, 15);
   const int length = g_httpContentLength.load();
-  m_progress.SetRange32(0, length != 0 ? length : 30);
+  m_progress.SetRange32(0, length != 0 ? length : kSweepSteps);
   m_progress.SetPos(0);
 
   SetTimer(TIMER_WAIT_PROGRESS, 100);
@@ -153,7 +154,8 @@ void CHttpWaitForm::OnDownloadDone() {
     m_pPage = page;
   }
   m_pagePath = CUtf8String();
-  if (::IsWindow(m_hWnd)) PostMessage(WM_CLOSE);
+  // Ended here rather than by a WM_CLOSE of its own: a close request is the user giving up.
+  if (::IsWindow(m_hWnd)) CDialog::OnCancel();
 }
 
 void CHttpWaitForm::OnTimer(UINT_PTR id) {
@@ -169,8 +171,9 @@ void CHttpWaitForm::OnTimer(UINT_PTR id) {
       m_progress.SetRange32(0, length);
       m_progress.SetPos(g_httpBytesReceived.load());
     } else {
+      // The sweep of an unknown length: 1 ... 30, then 0.
       int pos = m_progress.GetPos() + 1;
-      if (pos >= 30) pos = 0;
+      if (pos > kSweepSteps) pos = 0;
       m_progress.SetPos(pos);
     }
     if (static_cast<DWORD>(GetTickCount() - m_startTick) > kGiveUpMs) {
@@ -215,7 +218,14 @@ void CHttpWaitForm::OnDestroy() {
   g_httpStatusText = kIdleStatus;
 }
 
-void CHttpWaitForm::OnCancelButton() {
+void CHttpWaitForm::OnCancelButton() { Cancel(); }
+
+void CHttpWaitForm::OnOK() { Cancel(); }
+
+void CHttpWaitForm::OnCancel() { Cancel(); }
+
+void CHttpWaitForm::Cancel() {
+  if (!::IsWindow(m_hWnd)) return;
   m_bCancelled = TRUE;
   EndDialog(IDCANCEL);
 }

@@ -33,6 +33,11 @@ class CHttpWaitForm : public CDialog {
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // Enter, Escape and a close request (WM_CLOSE) give up as "取消" does.
+  void OnOK() override;
+  void OnCancel() override;
+  // Gives up as "取消" does when the strip is up; nothing otherwise.
+  void Cancel();
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

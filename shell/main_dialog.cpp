@@ -152,6 +152,7 @@ BEGIN_MESSAGE_MAP(CQuillaMainDialog, CDialog)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_TIMER()
+  ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CQuillaMainDialog::CQuillaMainDialog() : CDialog(IDD_MAIN_DIALOG, nullptr) {
@@ -253,6 +254,8 @@ void CQuillaMainDialog::OnSize(UINT type, int cx, int cy) {
 
 void CQuillaMainDialog::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CDialog::OnActivate(state, other, minimized);
+  // A pen that went down here while another window took over comes up there.
+  if (state == WA_INACTIVE) m_penDownIcons = 0;
   ApplyFullScreen();
 }
 
@@ -401,10 +404,12 @@ void CQuillaMainDialog::OnPaint() {
 }
 
 void CQuillaMainDialog::OnLButtonDown(UINT flags, CPoint point) {
+  m_penDownIcons = 0;
   for (int i = 0; i < 9; ++i) {
     const RECT r = GetIconRect(i);
     if (::PtInRect(&r, point)) {
       m_nSelectedIcon = i;
+      m_penDownIcons |= 1u << i;
       DrawBars();
     }
   }
@@ -413,15 +418,27 @@ void CQuillaMainDialog::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CQuillaMainDialog::OnLButtonUp(UINT flags, CPoint point) {
+  // An icon acts only when the pen went down on it here: a pen-up whose pen-down ended another
+  // window (a key of the quick-entry dialog) is not a tap on the home screen.
+  const unsigned downIcons = m_penDownIcons;
+  m_penDownIcons = 0;
   for (int i = 0; i < 9; ++i) {
     const RECT r = GetIconRect(i);
-    if (::PtInRect(&r, point)) PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_HOME_ICON_FIRST + i), 0);
+    if ((downIcons & (1u << i)) != 0 && ::PtInRect(&r, point))
+      PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_HOME_ICON_FIRST + i), 0);
   }
   HitTestButtonBars(this, point.x, point.y, m_bShowBack, FALSE);
   CDialog::OnLButtonUp(flags, point);
 }
 
 void CQuillaMainDialog::OnOK() { PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_HOME_ICON_FIRST + m_nSelectedIcon), 0); }
+
+void CQuillaMainDialog::OnCancel() { OnNavCommand(ID_TOPBAR_EXIT); }
+
+void CQuillaMainDialog::OnClose() {
+  m_pageManager.EndFetching();
+  CDialog::OnCancel();
+}
 
 BOOL CQuillaMainDialog::PreTranslateMessage(MSG* msg) {
   if (msg->hwnd == m_hWnd) {
@@ -446,6 +463,7 @@ BOOL CQuillaMainDialog::PreTranslateMessage(MSG* msg) {
 }
 
 void CQuillaMainDialog::SetPendingAction(CAction* action) {
+  if (m_pPendingAction != action) delete m_pPendingAction;
   m_pPendingAction = action;
   PostMessage(WM_NAVIGATE, 0, 0);
 }
@@ -539,7 +557,11 @@ void CQuillaMainDialog::OnNavCommand(UINT id) {
       CHotKDlg& quickEntry = theApp.m_dlgHotK;
       quickEntry.m_mode = 0;
       quickEntry.m_pCallingForm = this;
+      // Navigations posted before it wait until it has ended (its result replaces them).
+      const BOOL outer = m_bNavigating;
+      m_bNavigating = TRUE;
       quickEntry.DoModal();
+      m_bNavigating = outer;
       CAction* result = quickEntry.m_pResult;  // taken over as it is
       quickEntry.m_pResult = nullptr;
       SetPendingAction(result);

@@ -125,6 +125,9 @@ class CQuillaMainDialog : public CDialog {
   BYTE m_bShowBack = 0;
   BYTE m_bImagesLoaded = 0;
   int m_nRedirectHops = 0;  // redirect pages followed in a row
+  unsigned m_penDownIcons = 0;    // bit i: the pen went down on icon i
+  BOOL m_bNavigating = FALSE;     // a navigation (or the quick entry of the top bar) runs
+  BOOL m_bNavigateWaiting = FALSE;  // a WM_NAVIGATE came while it ran
 
  protected:
   // The modal steps of the navigator (tests put their own in place).
@@ -138,6 +141,10 @@ class CQuillaMainDialog : public CDialog {
 
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // Escape (the dialog manager's IDCANCEL) asks whether to leave, as the exit button does.
+  void OnCancel() override;
+  // A close request from the system ends the program at once: a fetch under way gives up.
+  void OnClose();
   void OnSize(UINT type, int cx, int cy);
   void OnPaint();
   BOOL OnEraseBkgnd(CDC* dc);

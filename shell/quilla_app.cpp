@@ -71,24 +71,25 @@ int HexDigit(char c) {
   return -1;
 }
 
-// FALSE for a field that is not a protected key of this device: the caller reads it as a key
-// written in the clear.
-BOOL UnprotectKey(const CUtf8String& stored, CUtf8String* clear) {
+// A field that is not the hexadecimal of a protected blob is a key written in the clear; one
+// that is but does not open (the device's protection key lost or damaged) is kUnopened.
+StoredKey UnprotectKey(const CUtf8String& stored, CUtf8String* clear) {
   const std::string_view text(stored.GetString(), static_cast<size_t>(stored.GetLength()));
-  if (text.empty() || text.size() % 2 != 0) return FALSE;
+  if (text.empty() || text.size() % 2 != 0) return StoredKey::kClear;
   std::vector<BYTE> bytes(text.size() / 2);
   for (size_t i = 0; i < bytes.size(); ++i) {
     const int hi = HexDigit(text[2 * i]);
     const int lo = HexDigit(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return FALSE;
+    if (hi < 0 || lo < 0) return StoredKey::kClear;
     bytes[i] = static_cast<BYTE>(hi * 16 + lo);
   }
   DATA_BLOB in{static_cast<DWORD>(bytes.size()), bytes.data()};
   DATA_BLOB out{0, nullptr};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return FALSE;
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    return GetLastError() == ERROR_INVALID_DATA ? StoredKey::kClear : StoredKey::kUnopened;
   *clear = CUtf8String(CStringA(std::string(reinterpret_cast<const char*>(out.pbData), out.cbData)));
   LocalFree(out.pbData);
-  return TRUE;
+  return StoredKey::kOpened;
 }
 
 char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
@@ -231,13 +232,13 @@ void CQuillaApp::LoadSettings() {
   records.sa = WideToUtf8(GetProfileString(kSettingsSection, u"_SA", u""));
   records.info = WideToUtf8(GetProfileString(kSettingsSection, u"_SETTINGINFO", u""));
   records.info1 = WideToUtf8(GetProfileString(kSettingsSection, u"_SETTINGINFO1", u""));
-  ApplySettingsRecords(records, &UnprotectKey);
+  ApplySettingsRecords(records, &UnprotectKey, &m_strUnopenedKey);
   ApplyServerDefaults();
 }
 
 void CQuillaApp::SaveSettings() {
   SetVar(CUtf8String("_UrlRootForSysInfo"), GetCurrentServer());
-  const SettingsRecords records = BuildSettingsRecords(&ProtectKey);
+  const SettingsRecords records = BuildSettingsRecords(&ProtectKey, m_strUnopenedKey);
   WriteProfileString(kSettingsSection, u"_SA", Utf8ToWide(records.sa));
   WriteProfileString(kSettingsSection, u"_SETTINGINFO", Utf8ToWide(records.info));
   WriteProfileString(kSettingsSection, u"_SETTINGINFO1", Utf8ToWide(records.info1));

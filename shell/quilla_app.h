@@ -51,6 +51,9 @@ class CQuillaApp : public CWinApp {
   HANDLE m_hConnection = nullptr;
   CString m_strImageFolder;
   BYTE m_bBigScreen = 0;
+  // The stored personal key field when it could not be opened at load: kept as it is by the
+  // saves of this run while no new key is set.
+  CUtf8String m_strUnopenedKey;
 
  private:
   std::mutex m_connectionLock;

@@ -24,7 +24,9 @@ BOOL HasBar(const CUtf8String& text) { return text.Find(CUtf8String("|")) >= 0; 
 
 }  // namespace
 
-void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunction& unprotect) {
+void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunction& unprotect,
+                          CUtf8String* unopenedKey) {
+  if (unopenedKey != nullptr) *unopenedKey = CUtf8String();
   if (!records.sa.IsEmpty()) SetVar(CUtf8String("_SA"), records.sa);
 
   if (!records.info.IsEmpty()) {
@@ -32,10 +34,21 @@ void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunctio
     for (int i = 0; i < 6; ++i) {
       CUtf8String field;
       if (!TakeField(rest, &field)) break;
-      if (i == 5) {
+      if (i == 5 && !field.IsEmpty() && unprotect) {
         CUtf8String clear;
-        // A field that is not in protected form is a key written in the clear.
-        if (!field.IsEmpty() && unprotect && unprotect(field, &clear)) field = clear;
+        // A field that is not in protected form is a key written in the clear; one that is but
+        // does not open is no key (taking it in the clear would lose it at the next save).
+        switch (unprotect(field, &clear)) {
+          case StoredKey::kOpened:
+            field = clear;
+            break;
+          case StoredKey::kUnopened:
+            if (unopenedKey != nullptr) *unopenedKey = field;
+            field = CUtf8String();
+            break;
+          case StoredKey::kClear:
+            break;
+        }
       }
       SetVar(CUtf8String(kInfoFields[i]), field);
       if (i == 5) {
@@ -77,9 +90,20 @@ void ApplyServerDefaults() {
     SetVar(CUtf8String("_Svr2"), g_builtinServer2);
     if (firstDefaulted) SetVar(CUtf8String("_GetServersOK"), CUtf8String("true"));
   }
+  g_distributorUrl = DistributorUrlFor(GetVar(CUtf8String("_distributor")));
 }
 
-SettingsRecords BuildSettingsRecords(const ProtectFunction& protect) {
+CUtf8String DistributorUrlFor(const CUtf8String& value) {
+  CUtf8String address = value;
+  const CUtf8String path("/DB");
+  const int length = address.GetLength();
+  if (length > path.GetLength() && address.Substring(length - path.GetLength(), length) == path)
+    address.Delete(length - path.GetLength(), path.GetLength());
+  if (!IsAddressForm(address, nullptr)) return CUtf8String();
+  return address + path;
+}
+
+SettingsRecords BuildSettingsRecords(const ProtectFunction& protect, const CUtf8String& unopenedKey) {
   SettingsRecords r;
   r.sa = GetVar(CUtf8String("_SA"));
   for (int i = 0; i < 6; ++i) {
@@ -88,6 +112,8 @@ SettingsRecords BuildSettingsRecords(const ProtectFunction& protect) {
     if (i == 5 && !value.IsEmpty()) {
       value = protect ? protect(value) : CUtf8String();
       if (HasBar(value)) value = CUtf8String();  // never write a field that would shift the record
+    } else if (i == 5 && !HasBar(unopenedKey)) {
+      value = unopenedKey;
     }
     r.info.Append(value);
     r.info.Append("|");

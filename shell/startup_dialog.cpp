@@ -78,8 +78,9 @@ BOOL CStartUpDlg::OnInitDialog() {
 
 void CStartUpDlg::OnTimer(UINT_PTR id) {
   if (id == TIMER_SPLASH_PROGRESS) {
+    // 1 ... 30 (the full bar), then 0.
     int position = m_progress.GetPos() + 1;
-    if (position >= PROGRESS_STEPS) position = 0;
+    if (position > PROGRESS_STEPS) position = 0;
     m_progress.SetPos(position);
     if (::GetTickCount() - m_startTick > CLOSE_AFTER_MS && m_ownerReady) {
       KillTimer(TIMER_SPLASH_PROGRESS);

@@ -84,9 +84,6 @@ struct IndicatorWindow {
 // The drawing rules the kinds share.
 namespace indicator {
 
-// A one-pixel outline of the rectangle as four strips filled with the brush.
-BOOL DrawFrameRect(CDC* dc, const RECT* rect, CBrush* brush);
-
 // y of a value on a pane whose bottom edge stands for lo and whose top edge for hi:
 // top + height - (v - lo) * height / (hi - lo), in 64 bits; hi = lo gives the bottom edge.
 int ValueToY(std::int64_t v, std::int64_t lo, std::int64_t hi, int top, int height);

@@ -18,24 +18,6 @@ bool IndicatorWindow::Store(const KLineBarArray* b, int f, int number) {
 
 namespace indicator {
 
-BOOL DrawFrameRect(CDC* dc, const RECT* rect, CBrush* brush) {
-  if (dc == nullptr || rect == nullptr) return FALSE;
-  // Edges one pixel in, formed in 64 bits: a rectangle may reach the ends of the coordinate range.
-  auto in = [](LONG edge, int step) { return charts::ClampToInt(static_cast<std::int64_t>(edge) + step); };
-  const RECT strips[4] = {
-      {rect->left, rect->top, rect->right, in(rect->top, 1)},
-      {in(rect->right, -1), rect->top, rect->right, rect->bottom},
-      {rect->left, in(rect->bottom, -1), rect->right, rect->bottom},
-      {rect->left, rect->top, in(rect->left, 1), rect->bottom},
-  };
-  int result = 0;
-  for (const RECT& strip : strips) {
-    result = ::FillRect(dc->GetSafeHdc(), &strip, brush != nullptr ? static_cast<HBRUSH>(*brush) : nullptr);
-    if (result == 0) return FALSE;
-  }
-  return result;
-}
-
 int ValueToY(std::int64_t v, std::int64_t lo, std::int64_t hi, int top, int height) {
   // Far off the pane a y stays far off it, within a range that leaves room for the offsets the
   // painters add to it.

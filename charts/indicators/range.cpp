@@ -2,6 +2,7 @@
 // averages, on a scale from 0 to the largest range of the whole chart.
 #include "charts/chart_math.h"
 #include "charts/indicators/indicators.h"
+#include "forms/canvas.h"
 
 int CRangeIndicator::Compute(const KLineBarArray* bars, int first, int n) {
   if (!m_window.Store(bars, first, n)) return 0;
@@ -38,7 +39,7 @@ void CRangeIndicator::DrawBars(CDC* dc, int left, int topY, int height) {
     if (bar.open == 0 || bar.high == 0 || bar.low == 0 || bar.close == 0) break;
     const int x = indicator::BarLeft(left, k);
     const RECT r = {x, indicator::ValueToY(R[w.first + k], 0, top, topY, height), x + g_barWidth, topY + height};
-    indicator::DrawFrameRect(dc, &r, &brush);
+    DrawFrameRect(dc, &r, &brush);
   }
 }
 

@@ -4,6 +4,7 @@
 // trend's colour with the price bars, on a pane inset by half a bar width at top and bottom.
 #include "charts/chart_math.h"
 #include "charts/indicators/indicators.h"
+#include "forms/canvas.h"
 
 int CSarIndicator::Compute(const KLineBarArray* bars, int first, int n) {
   if (!m_window.Store(bars, first, n)) return 0;
@@ -82,7 +83,7 @@ void CSarIndicator::DrawDots(CDC* dc, int left, int topY, int height) {
     const int x = indicator::BarLeft(left, k);
     const int y = indicator::ValueToY(SAR[i], bottom, top, topY, height) - g_barWidth / 2;
     const RECT r = {x, y, x + g_barWidth, y + g_barWidth};
-    indicator::DrawFrameRect(dc, &r, TREND[i] == 1 ? &risingBrush : &fallingBrush);
+    DrawFrameRect(dc, &r, TREND[i] == 1 ? &risingBrush : &fallingBrush);
   }
 }
 

@@ -18,6 +18,10 @@ constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_CANTWRITE = 1013;
 constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
+// Data protection: a protected text that does not open (damaged, or sealed under another key),
+// and a device key that cannot be read.
+constexpr DWORD NTE_BAD_DATA = 0x80090005;
+constexpr DWORD NTE_BAD_KEY_STATE = 0x8009000B;
 
 // ERROR_INVALID_HANDLE (6) and ERROR_INVALID_PARAMETER (87) are declared with the network
 // functions; the system services use these names for the same values.

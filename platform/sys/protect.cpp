@@ -111,24 +111,32 @@ std::optional<std::string> ProtectBytes(std::string_view plain, std::string_view
   return kPrefix + text;
 }
 
-std::optional<std::string> UnprotectBytes(std::string_view text, std::string_view entropy) {
-  if (text.size() <= kPrefixLength || text.substr(0, kPrefixLength) != kPrefix) return std::nullopt;
+std::optional<std::string> UnprotectBytes(std::string_view text, std::string_view entropy, DWORD* error) {
+  DWORD ignored = 0;
+  DWORD& why = error != nullptr ? *error : ignored;
+  why = ERROR_INVALID_DATA;
+  if (text.substr(0, kPrefixLength) != kPrefix) return std::nullopt;
+  why = NTE_BAD_DATA;  // in protected form from here on
   const std::string_view body = text.substr(kPrefixLength);
   std::vector<unsigned char> sealed(body.size());
   size_t length = 0;
-  if (sodium_init() < 0 ||
+  if (body.empty() || sodium_init() < 0 ||
       sodium_base642bin(sealed.data(), sealed.size(), body.data(), body.size(), nullptr, &length, nullptr, kBase64) != 0 ||
       length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
     return std::nullopt;
   std::lock_guard<std::mutex> lock(g_lock);
   unsigned char key[crypto_secretbox_KEYBYTES];
-  if (!CallKey(entropy, key)) return std::nullopt;
+  if (!CallKey(entropy, key)) {
+    why = NTE_BAD_KEY_STATE;
+    return std::nullopt;
+  }
   std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
   const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
                                             sealed.data() + crypto_secretbox_NONCEBYTES,
                                             length - crypto_secretbox_NONCEBYTES, sealed.data(), key);
   sodium_memzero(key, sizeof key);
   if (rc != 0) return std::nullopt;
+  why = ERROR_SUCCESS;
   return plain;
 }
 
@@ -156,10 +164,11 @@ BOOL CryptUnprotectData(DATA_BLOB* in, LPWSTR* description, DATA_BLOB* entropy, 
     SetLastError(quilla::sys::kErrorInvalidParameter);
     return FALSE;
   }
+  DWORD error = ERROR_INVALID_DATA;
   const std::optional<std::string> plain =
-      quilla::sys::UnprotectBytes(quilla::sys::BlobView(in), quilla::sys::BlobView(entropy));
+      quilla::sys::UnprotectBytes(quilla::sys::BlobView(in), quilla::sys::BlobView(entropy), &error);
   if (!plain) {
-    SetLastError(ERROR_INVALID_DATA);
+    SetLastError(error);
     return FALSE;
   }
   if (!quilla::sys::ToBlob(*plain, out)) {

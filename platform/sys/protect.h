@@ -1,7 +1,10 @@
 // Data protection for the device's user: a value sealed with a key that stays on this device
 // (a key file of mode 0600 in the root, made on first use). The protected form is ASCII text
-// that holds no "|" (a "QDP1:" prefix and URL-safe base64), so it can be stored as a string;
-// unprotecting anything else fails, which tells a value stored in the clear.
+// that holds no "|" (a "QDP1:" prefix and URL-safe base64), so it can be stored as a string.
+// Unprotecting fails with ERROR_INVALID_DATA for a text without the prefix (a value stored in
+// the clear), with NTE_BAD_DATA for one with it that does not open (damaged, or sealed under
+// another device's or a lost key) and with NTE_BAD_KEY_STATE when this device's key cannot be
+// read.
 #pragma once
 
 #include <optional>
@@ -41,8 +44,10 @@ namespace quilla::sys {
 // The same service on byte strings: the protected text, or nothing when the key file cannot be
 // made or read.
 std::optional<std::string> ProtectBytes(std::string_view plain, std::string_view entropy = {});
-// Nothing when the text is not in protected form or does not open with this device's key.
-std::optional<std::string> UnprotectBytes(std::string_view text, std::string_view entropy = {});
+// Nothing when the text is not in protected form or does not open with this device's key;
+// error (when given) then tells which of the three errors above it was.
+std::optional<std::string> UnprotectBytes(std::string_view text, std::string_view entropy = {},
+                                          DWORD* error = nullptr);
 
 std::string ProtectKeyFilePath();
 

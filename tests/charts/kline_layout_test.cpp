@@ -37,6 +37,12 @@ void Press(CKLineChart* chart, BOOL (CKLineChart::*move)(int), int times) {
   }
 }
 
+// Bars and the range as the chart starts with them, the price pane at the screen's left edge.
+void Load(CKLineChart* chart, int n, int screenWidth) {
+  Fill(chart, n, screenWidth, 0);
+  Initialise(chart);
+}
+
 class KLineLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override { g_barWidth = 2; }
@@ -85,8 +91,7 @@ TEST_F(KLineLayoutTest, VisibleRangeAfterLoading) {
 
 TEST_F(KLineLayoutTest, ZoomKeepsTheRightEndAndTheWarmUp) {
   CKLineChart chart;
-  Fill(&chart, 100, 243, 0);
-  Initialise(&chart);
+  Load(&chart, 100, 243);
   struct Step {
     bool in;
     int barWidth, visible, first;
@@ -105,8 +110,7 @@ TEST_F(KLineLayoutTest, ZoomKeepsTheRightEndAndTheWarmUp) {
   }
   // 45 bars with 40 visible: the first visible bar never goes below the warm-up of 5.
   CKLineChart small;
-  Fill(&small, 45, 163, 0);
-  Initialise(&small);
+  Load(&small, 45, 163);
   EXPECT_EQ(small.warmUp, 5);
   small.ZoomOut();
   Press(&small, &CKLineChart::CursorLeft, 60);
@@ -116,8 +120,7 @@ TEST_F(KLineLayoutTest, ZoomKeepsTheRightEndAndTheWarmUp) {
 
 TEST_F(KLineLayoutTest, CursorScrollsTheWindowAndStopsAtTheEnds) {
   CKLineChart chart;
-  Fill(&chart, 100, 243, 0);
-  Initialise(&chart);
+  Load(&chart, 100, 243);
   // Left from the newest bar: the window scrolls once the cursor passes its first bar.
   Press(&chart, &CKLineChart::CursorLeft, 60);
   EXPECT_EQ(chart.cursor, 39);
@@ -127,8 +130,7 @@ TEST_F(KLineLayoutTest, CursorScrollsTheWindowAndStopsAtTheEnds) {
   EXPECT_EQ(chart.firstVisible, 20);
   // The back button moves half a window.
   CKLineChart other;
-  Fill(&other, 100, 243, 0);
-  Initialise(&other);
+  Load(&other, 100, 243);
   ASSERT_TRUE(other.CursorLeft(other.visibleCount / 2));
   other.CalcVisibleRange(TRUE);
   EXPECT_EQ(other.cursor, 69);
@@ -144,8 +146,7 @@ TEST_F(KLineLayoutTest, CursorScrollsTheWindowAndStopsAtTheEnds) {
 
 TEST_F(KLineLayoutTest, WithoutBarsNothingMoves) {
   CKLineChart chart;
-  Fill(&chart, 0, 243, 0);
-  Initialise(&chart);
+  Load(&chart, 0, 243);
   EXPECT_FALSE(chart.CursorLeft(1));
   EXPECT_FALSE(chart.CursorRight(1));
   EXPECT_FALSE(chart.PlaceCursorAt(100));

@@ -1,6 +1,6 @@
 // Fuzz target: a K-line data text of arbitrary bytes, and the same bytes as the armoured payload
 // of 28- or 36-byte bar records, each loaded into the chart, computed by every indicator kind,
-// moved about by the keys' rules and drawn once in full on a memory DC.
+// moved about by the keys' rules and drawn once in full on a DC of its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,22 +15,15 @@ namespace {
 constexpr int kWidth = 240;
 constexpr int kHeight = 320;
 
-struct MemoryDc {
-  MemoryDc() {
-    hdc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(hdc, kWidth, kHeight);
-    old = SelectObject(hdc, bitmap);
+// A screen-sized surface with a DC over it, for the whole run.
+struct Canvas {
+  Canvas() {
+    surface.Resize(kWidth, kHeight);
+    hdc = quilla::gdi::CreateSurfaceDC(&surface, POINT{0, 0}, {RECT{0, 0, kWidth, kHeight}});
     dc.Attach(hdc);
   }
-  ~MemoryDc() {
-    dc.Detach();
-    SelectObject(hdc, old);
-    DeleteObject(bitmap);
-    DeleteDC(hdc);
-  }
-  HDC hdc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
+  quilla::gdi::Surface surface;
+  HDC hdc = nullptr;
   CDC dc;
 };
 
@@ -64,17 +57,17 @@ void Chart(const CUtf8String& text, unsigned selector, CDC* dc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static MemoryDc memory;
+  static Canvas* canvas = new Canvas;  // kept for every input
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   unsigned selector = 0;
   for (size_t i = 0; i < size && i < 4; ++i) selector = selector * 31 + data[i];
 
-  Chart(CUtf8String(CStringA(bytes)), selector, &memory.dc);
+  Chart(CUtf8String(CStringA(bytes)), selector, &canvas->dc);
 
   // The bytes as bar records: the floats and dates the fuzzer makes reach every conversion.
   std::string armoured(((size + 2) / 3 + 1) * 4 + 1, '\0');
   armoured.resize(static_cast<size_t>(TildeEncodeBytes(armoured.data(), data, static_cast<int>(size))));
   const std::string text = std::string(size % 2 ? "1" : "0") + ",D,600000,A," + armoured;
-  Chart(CUtf8String(text.c_str()), selector, &memory.dc);
+  Chart(CUtf8String(text.c_str()), selector, &canvas->dc);
   return 0;
 }

@@ -424,6 +424,126 @@ TEST_F(MainDialogTest, TapsSelectAnIconAndChooseItOnRelease) {
   EXPECT_EQ(dialog_.m_pPendingAction, nullptr);
 }
 
+TEST_F(MainDialogTest, AnIconActsOnlyWhenThePenWentDownOnIt) {
+  Advance(1000);  // the skin, then the splash goes
+  ASSERT_TRUE(Serve(dialog_.m_splash.m_hWnd, kVersionUrl, "x"));
+  Pump();
+  const CPoint inFour(100, 130);  // icon 4 (96, 124)-(144, 172)
+  const CPoint inFive(180, 130);  // icon 5
+  const CPoint between(90, 130);
+  struct Case {
+    const char* what;
+    CPoint down, up;
+    const char* code;  // null: no command
+  } const cases[] = {
+      {"down and up on the icon", inFour, inFour, "MySpace"},
+      {"down on it, up on another", inFour, inFive, nullptr},
+      {"down beside it, up on it", between, inFour, nullptr},
+      {"down on it, up beside it", inFour, between, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete dialog_.m_pPendingAction;
+    dialog_.m_pPendingAction = nullptr;
+    quilla::win::InjectPenDown(c.down.x, c.down.y);
+    quilla::win::InjectPenUp(c.up.x, c.up.y);
+    Pump();
+    if (c.code == nullptr) {
+      EXPECT_EQ(dialog_.m_pPendingAction, nullptr);
+    } else {
+      ASSERT_NE(dialog_.m_pPendingAction, nullptr);
+      EXPECT_STREQ(dialog_.m_pPendingAction->code.GetString(), c.code);
+    }
+  }
+}
+
+TEST_F(MainDialogTest, AQuickEntryKeyThatEndsTheDialogOnPenDownLeavesNoTapToTheHomeScreen) {
+  Advance(1000);
+  ASSERT_TRUE(Serve(dialog_.m_splash.m_hWnd, kVersionUrl, "x"));
+  Pump();
+  CHotKDlg& quickEntry = theApp.m_dlgHotK;
+  quickEntry.m_keypadLayout = HOTK_DIGIT_KEYPAD;
+  bool pressed = false;
+  CPoint point;
+  quilla::win::SetIdleHook([&] {
+    if (pressed || !::IsWindow(quickEntry.m_hWnd) || !quickEntry.IsWindowVisible()) return;
+    pressed = true;
+    // "取消" where it lies over a home icon: the dialog ends on the pen going down there.
+    int cancelKey = -1;
+    for (int i = 0; i < HotKeyCount(HOTK_DIGIT_KEYPAD); ++i)
+      if (HotKeyLabel(HOTK_DIGIT_KEYPAD, i) == u"取消") cancelKey = i;
+    const RECT key = quickEntry.GetKeyRect(cancelKey);
+    for (int i = 0; i < 9; ++i) {
+      const RECT icon = dialog_.GetIconRect(i);
+      RECT both{};
+      if (::IntersectRect(&both, &key, &icon)) {
+        point = CPoint((both.left + both.right) / 2, (both.top + both.bottom) / 2);
+        break;
+      }
+    }
+    quilla::win::InjectPenDown(point.x, point.y);
+    quilla::win::InjectPenUp(point.x, point.y);
+  }, 10);
+  ::testing::internal::CaptureStdout();
+  dialog_.SendMessage(WM_COMMAND, ID_TOPBAR_QUICKENTRY, 0);
+  Pump();
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  quilla::win::SetIdleHook(nullptr, 10);
+  ASSERT_TRUE(pressed);
+  ASSERT_NE(point, CPoint(0, 0)) << "no icon under the key";
+  EXPECT_NE(log.find("modal-end CHotKDlg IDCANCEL"), std::string::npos) << log;
+  EXPECT_EQ(dialog_.m_pPendingAction, nullptr) << "the pen-up opened an icon";
+  Pump();
+  EXPECT_EQ(dialog_.m_pPendingAction, nullptr);
+}
+
+TEST_F(HomeDialogsTest, EscapeAsksBeforeLeavingAndACloseRequestLeavesAtOnce) {
+  const std::string question = "message-box \"是否退出Taviro？\" \"信息\" -> ";
+  struct Case {
+    const char* what;
+    bool splash;  // the splash still covers the home screen
+    bool close;   // a close request instead of Escape
+    int answer;
+    bool ends;
+  } const cases[] = {
+      {"Escape on the splash, no", true, false, IDNO, false},
+      {"Escape on the splash, yes", true, false, IDYES, true},
+      {"Escape on the home screen, no", false, false, IDNO, false},
+      {"Escape on the home screen, yes", false, false, IDYES, true},
+      {"a close request", false, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQuillaMainDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_DIALOG, nullptr));
+    Pump();
+    if (!c.splash) {
+      Advance(1000);
+      ASSERT_TRUE(Serve(dialog.m_splash.m_hWnd, kVersionUrl, "x"));
+      Pump();
+    }
+    ASSERT_EQ(dialog.m_splash.m_hWnd != nullptr, c.splash);
+    if (c.answer != 0) quilla::win::SetPendingMessageBoxAnswer(c.answer);
+    ::testing::internal::CaptureStdout();
+    if (c.close) {
+      dialog.PostMessage(WM_CLOSE, 0, 0);
+    } else {
+      quilla::win::InjectKey(VK_ESCAPE, true);
+      quilla::win::InjectKey(VK_ESCAPE, false);
+    }
+    Pump();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    if (c.close) {
+      EXPECT_EQ(log.find(question), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find(question + (c.answer == IDYES ? "IDYES" : "IDNO")), std::string::npos) << log;
+    }
+    EXPECT_EQ(dialog.IsWindowVisible() == FALSE, c.ends) << log;  // ended: hidden
+    dialog.DestroyWindow();
+    ClearRequests();
+  }
+}
+
 TEST_F(MainDialogTest, TurningTheScreenAppliesFullScreenAgainAndPlacesTheTicker) {
   // The upper half of the 30-pixel bottom bar; this skin has no home button to leave room for.
   const RECT before = WindowRectOf(g_ticker.m_hWnd);
@@ -564,16 +684,15 @@ TEST_F(HomeDialogsTest, SplashProgressScrollAndCloseRequests) {
   EXPECT_EQ(WindowRectOf(splash.m_hWnd).right, 240);
   EXPECT_EQ(CUtf8String::FromWide(splash.m_strText), CUtf8String::FromWide(CString(SPLASH_INTRODUCTION)));
 
-  // Once a second the bar steps 1, 2, ... 29, then 0.
+  // Once a second the bar steps 1, 2, ... 30 (full), then 0, 1, ...
   std::vector<int> positions;
-  for (int i = 0; i < 31; ++i) {
+  std::vector<int> wanted;
+  for (int i = 0; i < 33; ++i) {
     Advance(1000);
     positions.push_back(splash.m_progress.GetPos());
+    wanted.push_back((i + 1) % 31);
   }
-  EXPECT_EQ(positions[0], 1);
-  EXPECT_EQ(positions[28], 29);
-  EXPECT_EQ(positions[29], 0);
-  EXPECT_EQ(positions[30], 1);
+  EXPECT_EQ(positions, wanted);
   EXPECT_EQ(owner.asked, 0);  // its owner has not said the skin is there
   // The text moved up 3 pixels every 100 ms and started again from the bottom on the way.
   EXPECT_LE(splash.m_scrollOffset, 0);

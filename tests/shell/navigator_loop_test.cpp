@@ -22,6 +22,7 @@
 #include "platform/device.h"
 #include "platform/win/host.h"
 #include "shell/main_dialog.h"
+#include "hotk_fixture.h"
 
 namespace {
 
@@ -374,24 +375,59 @@ TEST_F(NavigatorTest, AboutShowsTheAboutBoxThenTheSettingsMenuAndDropsTheFetched
   EXPECT_TRUE(deleted);
   ASSERT_EQ(dialog_.runs.size(), 1u);
   EXPECT_EQ(dialog_.runs[0].url, "CFG_CFG");
-  EXPECT_EQ(dialog_.runs[0].title, "系统");
+  EXPECT_EQ(dialog_.runs[0].title, "系统设置");
   EXPECT_EQ(dialog_.runs[0].form, nav::PageForm::Custom);
 }
 
 TEST_F(NavigatorTest, ConfigCodesAskThePageManagerForALocalPage) {
-  for (const char* code : {"CFG_CFG", "CFG_NETFAQ", "CFGX"}) {
-    SCOPED_TRACE(code);
+  struct Case {
+    const char* code;
+    const char* pageCode;  // null: no page
+    const char* history;   // what the pass records (null: nothing)
+  } const cases[] = {
+      {"CFG_CFG", "CFG_CFG", "CFG_CFG"},
+      {"CFG_TELSERVICE", "_SELF", nullptr},
+      {"CFGX", nullptr, nullptr},  // no local page of that code: nothing new is shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
     dialog_.runs.clear();
+    ClearHistory();
     bool deleted = false;
     dialog_.m_pNextPage = new TrackedPage("STALE", 3, 1, &deleted);  // never shown for a CFG code
-    Run(new CAction(U(code), U("")));
-    ASSERT_EQ(dialog_.runs.size(), 1u);
-    EXPECT_EQ(dialog_.runs[0].url, code);  // the page gets the action's URL
-    EXPECT_EQ(dialog_.runs[0].code, "_SELF");
+    Run(new CAction(U(c.code), U("")));
     EXPECT_TRUE(deleted);  // dropped, not kept for a later action
     EXPECT_EQ(dialog_.m_pNextPage, nullptr);
+    if (c.pageCode == nullptr) {
+      EXPECT_TRUE(dialog_.runs.empty());
+      continue;
+    }
+    ASSERT_EQ(dialog_.runs.size(), 1u);
+    EXPECT_EQ(dialog_.runs[0].url, c.code);  // the page gets the action's URL
+    EXPECT_EQ(dialog_.runs[0].code, c.pageCode);
+    EXPECT_EQ(History(), c.history ? std::vector<std::string>{c.history} : std::vector<std::string>{});
   }
-  EXPECT_TRUE(History().empty());  // the placeholder page is a local page
+}
+
+TEST_F(NavigatorTest, TheSettingsPageOfThePersonalKeyKeepsNoKeyInItsUrl) {
+  auto* set = new CAction(U("CFG_SetRCKey"), U("确定"));
+  set->AddParam(U("_RC4KEY"), U("k3y-Secret"));
+  set->AddParam(U("X"), U("1"));
+  Run(set);
+  ASSERT_EQ(dialog_.runs.size(), 1u);
+  EXPECT_EQ(dialog_.runs[0].title, "加密密钥：");
+  EXPECT_EQ(dialog_.runs[0].url, "CFG_SetRCKey?X=1");
+  EXPECT_EQ(GetVar(U("_RC4KEY")), U("k3y-Secret"));
+}
+
+TEST_F(NavigatorTest, DeletingAFavouriteThatTheNavigatorMeetsIsDoneLocally) {
+  SetVar(U("_SA"), U("600000,"));
+  auto* del = new CAction(U("DelMySecu"), U("删除"));
+  del->AddParam(U("S"), U("600000"));
+  Run(del);
+  EXPECT_TRUE(GetVar(U("_SA")).IsEmpty());
+  ASSERT_EQ(dialog_.runs.size(), 1u);
+  EXPECT_EQ(dialog_.runs[0].code, "DelMySecu");  // "没有自选股!", no request
 }
 
 TEST_F(NavigatorTest, AnActionThatAsksFirstShowsThePromptPage) {
@@ -423,7 +459,7 @@ TEST_F(NavigatorTest, QuickEntryResults) {
       {"a page", "HQ?SC=600000", {"HQ"}, 1},
       {"home", "START", {}, 1},
       {"back to the home screen", "", {}, 1},
-      {"settings", "CFG_CFG", {"_SELF"}, 1},
+      {"settings", "CFG_CFG", {"CFG_CFG"}, 1},
       {"quick entry again", "QUOTE", {}, 2},
   };
   for (const Case& c : cases) {
@@ -458,6 +494,119 @@ TEST_F(NavigatorTest, EmptyParametersAreFilledBeforeThePassAndThePendingActionIs
   ASSERT_EQ(dialog_.runs.size(), 1u);
   EXPECT_EQ(dialog_.runs[0].url, "QXR?T=1&_SA=600000,");
   EXPECT_EQ(dialog_.m_pPendingAction, nullptr);
+}
+
+// Home commands as one tap on two overlapping icons posts them: the second one's action is the
+// one that runs.
+void PostTwoHomeCommands(CQuillaMainDialog& dialog) {
+  dialog.PostMessage(WM_COMMAND, 6600, 0);
+  dialog.PostMessage(WM_COMMAND, 6601, 0);
+}
+
+const char kQuotesPage[] =
+    "<package><type>1</type><list><pageCode>DefaultPage</pageCode><pageType>2</pageType>"
+    "<pageTitle>行情</pageTitle></list></package>";
+
+TEST_F(NavigatorTest, ANavigationThatArrivesWhileOneRunsWaitsUntilItHasFinished) {
+  struct Case {
+    const char* what;
+    bool cached;  // the page is in the cache: no wait strip, the second arrives in the form
+  } const cases[] = {{"in its wait strip", false}, {"in its form", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearAllStores();
+    SetVar(U("_Svr1"), U("127.0.0.5:8080"));
+    SetVar(U("_Svr2"), U("127.0.0.6:8090"));
+    SetCurrentServer(U("127.0.0.5:8080"));
+    dialog_.runs.clear();
+    if (c.cached) CachedPage("DefaultPage?T=0", "DefaultPage", 2);
+    int strips = 0;
+    HWND seen = nullptr;
+    quilla::win::SetIdleHook([&] {
+      const HWND strip = dialog_.m_pageManager.GetWaitForm()->GetSafeHwnd();
+      if (strip == nullptr || strip == seen || !::IsWindowVisible(strip)) return;
+      seen = strip;
+      ++strips;
+      for (CDownloadRequest* r : hotktest::RequestsFor(strip)) hotktest::Serve(strip, r->url, kQuotesPage);
+    }, 5);
+    dialog_.onForm = [](CPage*, CAction**, CPage**) { quilla::win::PumpPending(); };  // its modal loop
+    PostTwoHomeCommands(dialog_);
+    quilla::win::PumpPending();
+    quilla::win::SetIdleHook(nullptr, 5);
+    dialog_.onForm = nullptr;
+
+    EXPECT_EQ(FormCodes(), (std::vector<std::string>{"DefaultPage"}));
+    EXPECT_EQ(strips, c.cached ? 0 : 1);
+    EXPECT_EQ(GetCurrentServer(), U("127.0.0.5:8080")) << "no failed attempt moved the server";
+    EXPECT_EQ(dialog_.m_pPendingAction, nullptr);
+    EXPECT_EQ(Passes(), 0) << "a navigation left over";
+    EXPECT_TRUE(dialog_.IsWindowVisible());
+  }
+}
+
+TEST_F(NavigatorTest, AnActionRunsOnceHoweverManyNavigationsArePosted) {
+  quilla::win::SetPendingMessageBoxAnswer(IDNO);
+  ::testing::internal::CaptureStdout();
+  delete dialog_.m_pPendingAction;
+  dialog_.m_pPendingAction = new CAction(U("000000"), U("退出系统"));
+  for (int i = 0; i < 3; ++i) dialog_.PostMessage(WM_NAVIGATE, 0, 0);
+  quilla::win::PumpPending();
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  size_t questions = 0;
+  for (size_t at = log.find("message-box"); at != std::string::npos; at = log.find("message-box", at + 1)) ++questions;
+  EXPECT_EQ(questions, 1u) << log;
+  EXPECT_TRUE(dialog_.IsWindowVisible());
+}
+
+TEST_F(NavigatorTest, ACloseRequestDuringTheWaitStripEndsTheProgramAfterOneAttempt) {
+  struct Case {
+    const char* what;
+    std::function<void(CQuillaMainDialog& main)> close;
+  } const cases[] = {
+      {"to every window, as the device asks", [](CQuillaMainDialog&) { quilla::win::RequestClose(); }},
+      {"to the main window alone", [](CQuillaMainDialog& main) { main.PostMessage(WM_CLOSE, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingNavigator dialog;  // the request hangs: no worker serves it
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_DIALOG, nullptr));
+    theApp.m_pMainWnd = &dialog;  // as the program runs it
+    quilla::win::SetMainWindowQuery(&AfxGetMainWnd);
+    quilla::win::PumpPending();
+    bool closed = false;
+    int waits = 0;
+    bool forced = false;
+    quilla::win::SetIdleHook([&] {
+      CHttpWaitForm* strip = dialog.m_pageManager.GetWaitForm();
+      if (strip->GetSafeHwnd() == nullptr || !strip->IsWindowVisible()) return;
+      if (!closed) {
+        closed = true;
+        c.close(dialog);
+      } else if (++waits == 200 && !forced) {  // still up a second later: end it, and fail
+        forced = true;
+        strip->Cancel();
+        strip->PostMessage(WM_NULL, 0, 0);
+      }
+    }, 5);
+    ::testing::internal::CaptureStdout();
+    dialog.PostMessage(WM_COMMAND, 6601, 0);
+    quilla::win::PumpPending();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    quilla::win::SetIdleHook(nullptr, 5);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(forced) << "the strip stayed up";
+    size_t strips = 0;
+    for (size_t at = log.find("modal-begin CHttpWaitForm"); at != std::string::npos;
+         at = log.find("modal-begin CHttpWaitForm", at + 1))
+      ++strips;
+    EXPECT_EQ(strips, 1u) << log;
+    EXPECT_EQ(log.find("message-box"), std::string::npos) << "no question on a close request";
+    EXPECT_TRUE(dialog.runs.empty());
+    EXPECT_FALSE(dialog.IsWindowVisible()) << "ended";
+    quilla::win::SetMainWindowQuery(nullptr);
+    theApp.m_pMainWnd = nullptr;
+    dialog.DestroyWindow();
+  }
 }
 
 TEST(NavigatorRules, FormByPageType) {

@@ -5,84 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/download_queue.h"
-#include "core/globals.h"
-#include "core/http_client.h"
-#include "core/page_cache.h"
-#include "core/variable_store.h"
 #include "platform/net/wininet.h"
-#include "platform/win/host.h"
-#include "platform/win/win.h"
-#include "tools/pageserver/page_server.h"
+#include "tests/shell/page_server_fixture.h"
 
 namespace {
 
-using quilla::pageserver::Fault;
-using quilla::pageserver::PageServer;
+using namespace shelltest;
 
-const char kSvr1[] = "127.0.4.1:8080";
-const char kSvr2[] = "127.0.4.2:8090";
-const char kOwn[] = "127.0.4.3:8080";
-const char kDistributor[] = "127.0.4.9:8080";
-
-std::string ListPage(const std::string& code, const std::string& title, int bufferType) {
-  return "<package><type>1</type><list><pageCode>" + code + "</pageCode><pageType>2</pageType><pageTitle>" + title +
-         "</pageTitle><bufferType>" + std::to_string(bufferType) + "</bufferType></list></package>";
-}
-
-CUtf8String U(const std::string& s) { return CUtf8String(s.c_str()); }
-
-}  // namespace
-
-static void PrintTo(const CUtf8String& s, std::ostream* os) { *os << '"' << s.GetString() << '"'; }
-
-namespace {
-
-class PageManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    quilla::win::ResetForTests();
-    quilla::win::InitScreen(240, 320);
-    quilla::win::BindUiThread();
-    for (const char* s : {kSvr1, kSvr2, kOwn}) {
-      server_.AddServer(s, "pages");
-      server_.SetPage(s, "QXR", ListPage("QXR", s, 0));
-      server_.SetPage(s, "NEWS", ListPage("NEWS", "news", 1));
-    }
-    server_.AddServer(kDistributor, "distributor", {{"result", "0"}, {"server1", kSvr1}, {"server2", kSvr2}});
-    std::string error;
-    ASSERT_TRUE(server_.StartOnFreeAddress(8080, &error)) << error;
-    g_wapProxy = U(server_.Address());
-    g_defaultDistributor1 = U(std::string(kDistributor) + "/DB");
-    g_defaultDistributor2 = U(std::string(kDistributor) + "/DB");
-    ClearAllStores();
-    SetVar(U("_GetServersOK"), U("true"));
-    SetVar(U("_Svr1"), U(kSvr1));
-    SetVar(U("_Svr2"), U(kSvr2));
-    SetCurrentServer(U(kSvr1));
-    SetHttpConnectionHooks({});
-    g_httpClient.Reset();
-    ASSERT_TRUE(StartDownloadThread());
-  }
-  void TearDown() override {
-    StopDownloadThread();
-    ClearAllStores();
-    quilla::win::ResetForTests();
-  }
-  // The servers asked for pages, in order.
-  std::vector<std::string> PageServersAsked() const {
-    std::vector<std::string> servers;
-    for (const auto& r : server_.Requests())
-      if (r.target.rfind("/K9/", 0) == 0) servers.push_back(r.server);
-    return servers;
-  }
-
-  PageServer server_{""};
-  CPageManager manager_;
-};
+class PageManagerTest : public PageServerTest {};
 
 TEST_F(PageManagerTest, FetchedPageIsReadCachedAndServedFromTheCacheAgain) {
   CAction action(U("QXR"), U("自选股"));
@@ -156,29 +90,101 @@ TEST_F(PageManagerTest, TheUsersOwnServerFailsOverToTheFirstServer) {
   EXPECT_EQ(PageServersAsked(), (std::vector<std::string>{kOwn, kSvr1}));
 }
 
-TEST_F(PageManagerTest, CancelGivesTheUserCancelPageAfterOneAttempt) {
+TEST_F(PageManagerTest, EveryWayOfGivingUpInTheStripIsACancelAfterOneAttempt) {
   Fault hang;
   ASSERT_TRUE(Fault::Parse("hang", &hang));
   server_.SetFault(kSvr1, "QXR", hang);
-  // Press "取消" once the strip is up.
   CHttpWaitForm* strip = manager_.GetWaitForm();
-  bool pressed = false;
-  quilla::win::SetIdleHook([&] {
-    if (!pressed && ::IsWindow(strip->GetSafeHwnd()) && strip->IsWindowVisible()) {
-      pressed = true;
-      strip->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED), 0);
-    }
-  }, 20);
-  CAction action(U("QXR"), U(""));
-  CPage* page = manager_.GetPage(&action);
-  quilla::win::SetIdleHook(nullptr, 20);
+  struct Case {
+    const char* what;
+    std::function<void()> giveUp;  // run once the strip is up
+  } const cases[] = {
+      {"取消", [&] { strip->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED), 0); }},
+      {"Escape", [] {
+         quilla::win::InjectKey(VK_ESCAPE, true);
+         quilla::win::InjectKey(VK_ESCAPE, false);
+       }},
+      {"Enter", [] {
+         quilla::win::InjectKey(VK_RETURN, true);
+         quilla::win::InjectKey(VK_RETURN, false);
+       }},
+      {"a close request to the strip", [&] { strip->PostMessage(WM_CLOSE, 0, 0); }},
+      {"the system's close request", [] { quilla::win::RequestClose(); }},
+      {"the program ending", [&] {
+         // As the main window's close handler does it; the modal loop looks at its end after
+         // each message.
+         manager_.EndFetching();
+         strip->PostMessage(WM_NULL, 0, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentServer(U(kSvr1));
+    bool done = false;
+    quilla::win::SetIdleHook([&] {
+      if (!done && ::IsWindow(strip->GetSafeHwnd()) && strip->IsWindowVisible()) {
+        done = true;
+        c.giveUp();
+      }
+    }, 20);
+    ::testing::internal::CaptureStdout();
+    CAction action(U("QXR"), U(""));
+    CPage* page = manager_.GetPage(&action);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    quilla::win::SetIdleHook(nullptr, 20);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->code, U("USERCANCEL"));
+    EXPECT_EQ(page->title, U("错误"));
+    delete page;
+    // One attempt, no fail-over to a second one; the cancel page's own step moved the server.
+    size_t strips = 0;
+    for (size_t at = log.find("modal-begin CHttpWaitForm"); at != std::string::npos;
+         at = log.find("modal-begin CHttpWaitForm", at + 1))
+      ++strips;
+    EXPECT_EQ(strips, 1u) << log;
+    EXPECT_EQ(GetCurrentServer(), U(kSvr2));
+  }
+  // Once the program ends, a fetch makes no attempt at all.
+  ::testing::internal::CaptureStdout();
+  CAction again(U("QXR"), U(""));
+  CPage* page = manager_.GetPage(&again);
+  const std::string log = ::testing::internal::GetCapturedStdout();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->code, U("USERCANCEL"));
-  EXPECT_EQ(page->title, U("错误"));
-  // No further attempt: at most the one request of the cancelled attempt reaches the server.
-  Sleep(200);
-  EXPECT_LE(PageServersAsked().size(), 1u);
+  EXPECT_EQ(log.find("modal-begin CHttpWaitForm"), std::string::npos) << log;
   delete page;
+}
+
+TEST_F(PageManagerTest, TheBarOfAnUnknownLengthSweepsToTheFullBarThenStartsAgain) {
+  Fault hang;
+  ASSERT_TRUE(Fault::Parse("hang", &hang));
+  server_.SetFault(kSvr1, "QXR", hang);
+  CHttpWaitForm* strip = manager_.GetWaitForm();
+  std::vector<int> positions;
+  int low = -1, high = -1;
+  quilla::win::SetIdleHook([&] {
+    if (!positions.empty() || !::IsWindow(strip->GetSafeHwnd()) || !strip->IsWindowVisible()) return;
+    HWND bar = ::GetDlgItem(strip->GetSafeHwnd(), IDC_WAIT_PROGRESS);
+    PBRANGE range{};
+    ::SendMessage(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    low = range.iLow;
+    high = range.iHigh;
+    positions.push_back(static_cast<int>(::SendMessage(bar, PBM_GETPOS, 0, 0)));
+    // One tick of the 100-ms timer after another.
+    for (int i = 0; i < 32; ++i) {
+      strip->SendMessage(WM_TIMER, TIMER_WAIT_PROGRESS, 0);
+      positions.push_back(static_cast<int>(::SendMessage(bar, PBM_GETPOS, 0, 0)));
+    }
+    strip->Cancel();
+  }, 20);
+  CAction action(U("QXR"), U(""));
+  delete manager_.GetPage(&action);
+  quilla::win::SetIdleHook(nullptr, 20);
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 30);
+  std::vector<int> wanted;
+  for (int i = 0; i <= 32; ++i) wanted.push_back(i % 31);  // 0, 1 ... 30, 0, 1
+  EXPECT_EQ(positions, wanted);
 }
 
 TEST_F(PageManagerTest, InputAndMessagePages) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/variable_store.h"
 #include "platform/device.h"
 #include "platform/net/net.h"
+#include "platform/sys/protect.h"
 #include "platform/sys/registry.h"
 #include "shell/provisioning.h"
 #include "shell/quilla_app.h"
@@ -274,12 +276,50 @@ TEST_F(AppTest, AKeyWrittenInTheClearIsReadAndProtectedAtTheNextSave) {
   theApp.LoadSettings();
   EXPECT_EQ(Var("_RC4KEY"), CUtf8String("clear key"));
 
-  // A protected key of another device does not open here: it reads as a key in the clear, as
-  // anything not in this device's protected form does.
+  // A clear key that happens to be hexadecimal is still a key in the clear.
   ASSERT_TRUE(theApp.WriteProfileString(u"QuillaOTA", u"_SETTINGINFO", u"|||||0A1B|"));
   ClearVariables();
   theApp.LoadSettings();
   EXPECT_EQ(Var("_RC4KEY"), CUtf8String("0A1B"));
+}
+
+TEST_F(AppTest, AProtectedKeyThatNoLongerOpensReadsAsNoKeyAndStaysStored) {
+  theApp.SetRegistryKey(u"ZVK");
+  Set("_ACOUNT1", "12345678");
+  Set("_RC4KEY", "my key");
+  theApp.SaveSettings();
+  const std::u16string stored = RegistryText(u"_SETTINGINFO");
+  const std::string keyFile = quilla::sys::ProtectKeyFilePath();
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  } const cases[] = {
+      {"the device key lost", [&] { fs::remove(keyFile); }},
+      {"the device key damaged", [&] { std::ofstream(keyFile, std::ios::trunc) << "short"; }},
+      {"the device key replaced", [&] {
+         fs::remove(keyFile);
+         quilla::sys::ProtectBytes("another key file");  // a fresh key
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(theApp.WriteProfileString(u"QuillaOTA", u"_SETTINGINFO", stored.c_str()));
+    c.damage();
+    ClearVariables();
+    theApp.LoadSettings();
+    EXPECT_TRUE(Var("_RC4KEY").IsEmpty()) << "read as no key, not as a key in the clear";
+    EXPECT_TRUE(Var("KV").IsEmpty());
+    EXPECT_EQ(Var("_ACOUNT1"), CUtf8String("12345678"));
+    theApp.SaveSettings();
+    EXPECT_EQ(RegistryText(u"_SETTINGINFO"), stored) << "the stored key is kept for when it opens again";
+  }
+  // A new key set in this run is stored in its place.
+  Set("_RC4KEY", "new key");
+  theApp.SaveSettings();
+  EXPECT_NE(RegistryText(u"_SETTINGINFO"), stored);
+  ClearVariables();
+  theApp.LoadSettings();
+  EXPECT_EQ(Var("_RC4KEY"), CUtf8String("new key"));
 }
 
 TEST_F(AppTest, FirstStartDefaultsAndTheDeploymentFile) {

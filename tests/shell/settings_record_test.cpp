@@ -8,12 +8,14 @@
 
 namespace {
 
-// A stand-in protection: "P:" + the encoded key (no "|"), recognisable on the way back.
+// A stand-in protection: "P:" + the encoded key (no "|"), recognisable on the way back; a
+// field that begins with "X:" stands for a protected key that no longer opens.
 CUtf8String FakeProtect(const CUtf8String& clear) { return CUtf8String("P:") + TildeEncode(clear); }
-BOOL FakeUnprotect(const CUtf8String& stored, CUtf8String* clear) {
-  if (stored.Find(CUtf8String("P:")) != 0) return FALSE;
+StoredKey FakeUnprotect(const CUtf8String& stored, CUtf8String* clear) {
+  if (stored.Find(CUtf8String("X:")) == 0) return StoredKey::kUnopened;
+  if (stored.Find(CUtf8String("P:")) != 0) return StoredKey::kClear;
   *clear = TildeDecode(stored.Substring(2, stored.GetLength()));
-  return TRUE;
+  return StoredKey::kOpened;
 }
 
 class SettingsRecordTest : public ::testing::Test {
@@ -85,6 +87,28 @@ TEST_F(SettingsRecordTest, AKeyWrittenInTheClearIsReadAndSavedProtected) {
   const SettingsRecords again = BuildSettingsRecords(FakeProtect);
   EXPECT_EQ(again.info.Find(CUtf8String("clearkey")), -1);
   EXPECT_GT(again.info.Find(CUtf8String("P:")), 0);
+}
+
+TEST_F(SettingsRecordTest, AKeyThatNoLongerOpensReadsAsNoKeyAndIsKeptUntilANewOneIsSet) {
+  SettingsRecords r;
+  r.info = CUtf8String("0101|acct|||2|X:sealed|");
+  CUtf8String unopened;
+  ApplySettingsRecords(r, FakeUnprotect, &unopened);
+  EXPECT_TRUE(Var("_RC4KEY").IsEmpty()) << "not taken as a key in the clear";
+  EXPECT_TRUE(Var("KV").IsEmpty());
+  EXPECT_EQ(Var("_ACOUNT1"), CUtf8String("acct"));
+  EXPECT_EQ(unopened, CUtf8String("X:sealed"));
+  // Saved again without a key: the stored field as it was.
+  EXPECT_EQ(BuildSettingsRecords(FakeProtect, unopened).info, r.info);
+  // A key set meanwhile replaces it.
+  Set("_RC4KEY", "new key");
+  EXPECT_EQ(BuildSettingsRecords(FakeProtect, unopened).info,
+            CUtf8String("0101|acct|||2|") + FakeProtect(CUtf8String("new key")) + CUtf8String("|"));
+  // A load whose key opens, or that has none, hands nothing back.
+  r.info = CUtf8String("|||||P:") + TildeEncode(CUtf8String("k")) + CUtf8String("|");
+  ApplySettingsRecords(r, FakeUnprotect, &unopened);
+  EXPECT_TRUE(unopened.IsEmpty());
+  EXPECT_EQ(Var("_RC4KEY"), CUtf8String("k"));
 }
 
 TEST_F(SettingsRecordTest, ADamagedRecordKeepsTheFieldsBeforeTheBreak) {

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/sys/sys.h"
 #include "sys_fixture.h"
@@ -51,6 +54,41 @@ TEST_F(ProtectTest, AnythingElseReadsAsNotProtected) {
   quilla::device::SetRoot(pattern);
   EXPECT_FALSE(quilla::sys::UnprotectBytes(good));
   std::filesystem::remove_all(pattern);
+}
+
+TEST_F(ProtectTest, TheErrorTellsAClearValueFromAProtectedOneThatDoesNotOpen) {
+  const std::string good = *quilla::sys::ProtectBytes("secret");
+  std::string flipped = good;
+  flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == 'A' ? 'B' : 'A';
+  const std::string keyFile = quilla::sys::ProtectKeyFilePath();
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<void()> before;
+    DWORD error;
+  } const cases[] = {
+      {"a clear value", "secret", [] {}, ERROR_INVALID_DATA},
+      {"an empty value", "", [] {}, ERROR_INVALID_DATA},
+      {"the prefix in another case", "qdp1:" + good.substr(5), [] {}, ERROR_INVALID_DATA},
+      {"the prefix alone", "QDP1:", [] {}, NTE_BAD_DATA},
+      {"a broken body", "QDP1:!!!!", [] {}, NTE_BAD_DATA},
+      {"a cut body", good.substr(0, good.size() - 4), [] {}, NTE_BAD_DATA},
+      {"a changed body", flipped, [] {}, NTE_BAD_DATA},
+      {"the device key damaged", good, [&] { std::ofstream(keyFile, std::ios::trunc) << "short"; },
+       NTE_BAD_KEY_STATE},
+      {"the device key lost", good, [&] { std::filesystem::remove(keyFile); }, NTE_BAD_DATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    DWORD error = 0;
+    EXPECT_FALSE(quilla::sys::UnprotectBytes(c.text, {}, &error));
+    EXPECT_EQ(error, c.error);
+    DATA_BLOB in{static_cast<DWORD>(c.text.size()), reinterpret_cast<BYTE*>(const_cast<char*>(c.text.data()))};
+    DATA_BLOB out{};
+    EXPECT_FALSE(CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
 }
 
 TEST_F(ProtectTest, BlobFunctionsAgreeWithTheTextForm) {

@@ -39,16 +39,11 @@ SYSTEMTIME At(int h, int mi, int s = 0) {
   return t;
 }
 
-// The demo's page of the security with its first `shown` minutes; without its own refresh
-// setting unless asked.
-CPage* DemoPage(int security, int shown = minutegen::kShownOnThePage, bool keepVariables = false) {
-  const std::string file = minutegen::PageFile(Demo(security), DemoDay(security), shown);
-  CPage* page = ReadWaitReply(CUtf8String(file.c_str()));
-  if (page != nullptr && !keepVariables) {
-    for (int i = 0; i < page->variables.GetCount(); ++i) delete static_cast<CNameValue*>(page->variables.GetAt(i));
-    page->variables.RemoveAll();
-  }
-  return page;
+// The demo's page of the security with its first `shown` minutes, setting "_REFRESHQ" when
+// given a refresh setting.
+CPage* DemoPage(int security, int shown = minutegen::kShownOnThePage, const char* refreshSetting = nullptr) {
+  const std::string file = minutegen::PageFile(Demo(security), DemoDay(security), shown, refreshSetting);
+  return ReadWaitReply(CUtf8String(file.c_str()));
 }
 
 // What the page server answers a refresh request for minute mn on: the lines from mn on.
@@ -128,7 +123,8 @@ class IntradayFormTest : public CustomFormTest {
 TEST_F(IntradayFormTest, OpensOnTheDemosMorning) {
   for (const auto& size : {std::pair{240, 320}, std::pair{480, 640}}) {
     SCOPED_TRACE(size.first);
-    Open(DemoPage(0, minutegen::kShownOnThePage, true), size.first, size.second);
+    SetVar(U("_REFRESHQ"), U("4"));
+    Open(DemoPage(0, minutegen::kShownOnThePage, "2"), size.first, size.second);
     const CIntradayChart& c = Chart();
     EXPECT_EQ(c.loaded, 120);
     EXPECT_EQ(c.cursor, 119);
@@ -139,8 +135,8 @@ TEST_F(IntradayFormTest, OpensOnTheDemosMorning) {
     EXPECT_STREQ(c.name.GetString(), "浦发银行");
     EXPECT_EQ(c.prevClose, 10480);
     EXPECT_EQ(c.Minute(0).price, minutegen::Thousandths(Demo(0), DemoDay(0)[0].price));
-    // The page's own refresh setting: every 15 s.
-    EXPECT_EQ(form_->m_refreshMode, 1);
+    // The page's variables come first: its refresh setting counts.
+    EXPECT_EQ(form_->m_refreshMode, 2);
     EXPECT_EQ(c.metrics.linkItems, 1);
     ASSERT_NE(form_->m_links.List(), nullptr);
     EXPECT_EQ(form_->m_links.Count(), 1);

@@ -84,12 +84,12 @@ std::string DataText(const Security& security, const std::vector<Minute>& day, i
          Armoured(Records(day, security.format, from, to));
 }
 
-std::string PageFile(const Security& security, const std::vector<Minute>& day, int shown) {
+std::string PageFile(const Security& security, const std::vector<Minute>& day, int shown, const char* refreshSetting) {
   const std::string code = security.code;
   std::string page = "<package><type>1</type><page><c>minute</c><e>5</e><pageTitle>" +
                      ArmouredText(std::string(security.name) + " 分时走势") + "</pageTitle>";
-  // The demo's chart grows on the screen: every 15 s.
-  page += "<setVar><varName>_REFRESHQ</varName><varValue>1</varValue></setVar>";
+  if (refreshSetting != nullptr)
+    page += std::string("<setVar><varName>_REFRESHQ</varName><varValue>") + refreshSetting + "</varValue></setVar>";
   page += "<drawData><a6>M" + code + "</a6><data>" + DataText(security, day, 0, shown) + "</data>";
   if (*security.sessionTable != '\0') page += std::string("<a10>") + security.sessionTable + "</a10>";
   page += "</drawData>";

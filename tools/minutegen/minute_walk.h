@@ -53,8 +53,10 @@ std::string Armoured(const std::vector<unsigned char>& bytes);
 // The minute data text "fmt,market,code,name,prevclose,payload" of minutes from .. to - 1.
 std::string DataText(const Security& security, const std::vector<Minute>& day, int from, int to);
 
-// The intraday page with minutes 0 .. shown - 1.
-std::string PageFile(const Security& security, const std::vector<Minute>& day, int shown);
+// The intraday page with minutes 0 .. shown - 1. With a refresh setting the page sets
+// "_REFRESHQ" to it (the demo's pages leave it to the phone's refresh-interval menu).
+std::string PageFile(const Security& security, const std::vector<Minute>& day, int shown,
+                     const char* refreshSetting = nullptr);
 
 // The refresh answers: line m is a type-"2" package with minutes m .. m + perAnswer - 1.
 std::string MinuteLines(const Security& security, const std::vector<Minute>& day, int perAnswer);

@@ -5,6 +5,7 @@
 // redraw costs in BitBlts at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/memory_dc.h"
 #include "bench/common/ratio_reporter.h"
 #include "charts/intraday_chart.h"
 #include "platform/gdi/gdi.h"
@@ -15,24 +16,7 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 
-struct MemoryDc {
-  MemoryDc() {
-    hdc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(hdc, kWidth, kHeight);
-    old = SelectObject(hdc, bitmap);
-    dc.Attach(hdc);
-  }
-  ~MemoryDc() {
-    dc.Detach();
-    SelectObject(hdc, old);
-    DeleteObject(bitmap);
-    DeleteDC(hdc);
-  }
-  HDC hdc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  CDC dc;
-};
+using quilla::bench::MemoryDc;
 
 // The demo's first security's whole day, laid out as on a VGA screen in portrait, the cursor on
 // the middle of the afternoon.
@@ -49,7 +33,7 @@ void Prepare(CIntradayChart* chart) {
 }
 
 void BM_BitBlt(benchmark::State& state) {
-  MemoryDc src, dst;
+  MemoryDc src(kWidth, kHeight), dst(kWidth, kHeight);
   for (auto _ : state) {
     BitBlt(dst.hdc, 0, 0, kWidth, kHeight, src.hdc, 0, 0, SRCCOPY);
     benchmark::ClobberMemory();
@@ -58,7 +42,7 @@ void BM_BitBlt(benchmark::State& state) {
 BENCHMARK(BM_BitBlt);
 
 void BM_IntradayRedraw(benchmark::State& state) {
-  MemoryDc backBuffer, screen;
+  MemoryDc backBuffer(kWidth, kHeight), screen(kWidth, kHeight);
   CIntradayChart chart;
   Prepare(&chart);
   if (chart.loaded != minutegen::kDayMinutes) state.SkipWithError("no minutes");

@@ -26,6 +26,14 @@ struct Minutes {
   }
 };
 
+// The read-out of minute c.
+struct Readout {
+  CString lines[6];
+  COLORREF colours[6] = {};
+  int count = 0;
+  Readout(const CIntradayChart& chart, int c) { chart.ReadoutLines(c, lines, colours, &count); }
+};
+
 TEST(IntradayCursorTest, KeysOfTheMessageFilter) {
   struct Step {
     UINT key;
@@ -138,38 +146,31 @@ TEST(IntradayCursorTest, TheReadOutsLines) {
     SCOPED_TRACE(t.price);
     Minutes m(3, t.price, t.prevClose);
     m.c.records[2].volume = 123456;
-    CString lines[6];
-    COLORREF colours[6];
-    int count = 0;
-    m.c.ReadoutLines(2, lines, colours, &count);
-    ASSERT_EQ(count, 6);
-    EXPECT_EQ(lines[0], CString(u"时间: 09:32"));
-    EXPECT_EQ(lines[1], CString(t.now));
-    EXPECT_EQ(lines[2], CString(t.change));
-    EXPECT_EQ(lines[3], CString(t.percent));
-    EXPECT_EQ(lines[5], CString(u"量: 12.35万"));
-    for (int k : {1, 2, 3}) EXPECT_EQ(colours[k], t.colour) << k;
-    EXPECT_EQ(colours[0], RGB(0, 0, 0));
-    EXPECT_EQ(colours[5], RGB(0, 0, 0));
-    EXPECT_EQ(colours[4], t.colour);  // the average is the price here
+    const Readout r(m.c, 2);
+    ASSERT_EQ(r.count, 6);
+    EXPECT_EQ(r.lines[0], CString(u"时间: 09:32"));
+    EXPECT_EQ(r.lines[1], CString(t.now));
+    EXPECT_EQ(r.lines[2], CString(t.change));
+    EXPECT_EQ(r.lines[3], CString(t.percent));
+    EXPECT_EQ(r.lines[5], CString(u"量: 12.35万"));
+    for (int k : {1, 2, 3}) EXPECT_EQ(r.colours[k], t.colour) << k;
+    EXPECT_EQ(r.colours[0], RGB(0, 0, 0));
+    EXPECT_EQ(r.colours[5], RGB(0, 0, 0));
+    EXPECT_EQ(r.colours[4], t.colour);  // the average is the price here
   }
 }
 
 TEST(IntradayCursorTest, TheReadOutBeyondTheAverage) {
   Minutes m(242);  // one more minute than the average's period
-  CString lines[6];
-  COLORREF colours[6];
-  int count = 0;
-  m.c.ReadoutLines(241, lines, colours, &count);
-  ASSERT_EQ(count, 6);
-  EXPECT_EQ(lines[4], CString(u"均价: "));
-  m.c.ReadoutLines(240, lines, colours, &count);
-  EXPECT_EQ(lines[4], CString(u"均价: 10.000"));
+  const Readout beyond(m.c, 241);
+  ASSERT_EQ(beyond.count, 6);
+  EXPECT_EQ(beyond.lines[4], CString(u"均价: "));
+  EXPECT_EQ(Readout(m.c, 240).lines[4], CString(u"均价: 10.000"));
   // Without an average there is no such line.
   m.c.average.Clear();
-  m.c.ReadoutLines(240, lines, colours, &count);
-  EXPECT_EQ(count, 5);
-  EXPECT_EQ(lines[4], CString(u"量: 100.00"));
+  const Readout none(m.c, 240);
+  EXPECT_EQ(none.count, 5);
+  EXPECT_EQ(none.lines[4], CString(u"量: 100.00"));
 }
 
 TEST(IntradayCursorTest, TheFavouritesButton) {

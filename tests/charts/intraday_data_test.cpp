@@ -11,6 +11,7 @@
 
 #include "charts/intraday_chart.h"
 #include "core/tilde_codec.h"
+#include "tools/klinegen/kline_walk.h"
 #include "tools/minutegen/minute_walk.h"
 
 namespace {
@@ -28,11 +29,11 @@ std::string Text(const std::vector<Minute>& minutes, int format = 1, std::int64_
                  const std::string& market = "0") {
   return std::to_string(format) + "," + market + ",600000," + TildeEncode("浦发银行").GetString() + "," +
          std::to_string(prevClose) + "," +
-         minutegen::Armoured(minutegen::Records(minutes, format, 0, static_cast<int>(minutes.size())));
+         klinegen::Armoured(minutegen::Records(minutes, format, 0, static_cast<int>(minutes.size())));
 }
 
 std::string TextOfBytes(int format, const std::vector<unsigned char>& bytes) {
-  return std::to_string(format) + ",0,600000,name,12340," + minutegen::Armoured(bytes);
+  return std::to_string(format) + ",0,600000,name,12340," + klinegen::Armoured(bytes);
 }
 
 // A chart with its records for the table (none: the default day).
@@ -196,7 +197,7 @@ TEST(IntradayDataTest, FirstLoads) {
       {"fmt 1, 8 bytes: no whole record", nullptr, TextOfBytes(1, std::vector<unsigned char>(8, 0x40)), 1, {0}, 0},
       {"3 bytes", nullptr, TextOfBytes(1, {1, 2, 3}), 1, {0}, 0},
       {"not armoured", nullptr, "1,0,600000,name,12340,abc", 0, {}, 0},
-      {"empty market", nullptr, "1,,600000,name,12340," + minutegen::Armoured(twelve), 0, {}, 0},
+      {"empty market", nullptr, "1,,600000,name,12340," + klinegen::Armoured(twelve), 0, {}, 0},
       {"a cumulative volume that drops", nullptr, Text({{12.0, 500}, {12.1, 400}, {12.2, 650}}), 3, {500, 0, 250}, 650},
       {"past 32 bits", nullptr, Text({{12.0, 3e9}, {12.1, 5e9}}), 2, {3000000000, 2000000000}, 5000000000},
       {"negative cumulative", nullptr, Text({{12.0, -50}, {12.1, 20}}), 2, {0, 20}, 20},
@@ -260,7 +261,7 @@ TEST(IntradayDataTest, IncrementalLoads) {
       {"a record and a half", TextOfBytes(1, std::vector<unsigned char>(two.begin(), two.begin() + 24)), TRUE, 11, {200}, 5200},
       {"a cumulative volume that drops", Text({{12.1, 4000}, {12.2, 4500}}), TRUE, 12, {0, 500}, 4500},
       {"nothing decoded", "1,0,600000,name,12500,xyz", FALSE, 10, {}, 5000},
-      {"a missing name", "1,0,600000,," + minutegen::Armoured(two), FALSE, 10, {}, 5000},
+      {"a missing name", "1,0,600000,," + klinegen::Armoured(two), FALSE, 10, {}, 5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,6 +20,8 @@
 
 namespace {
 
+using formstest::Key;
+using formstest::Tap;
 using formtest::CustomFormTest;
 using formtest::Steps;
 using formtest::U;
@@ -92,16 +94,6 @@ class IntradayFormTest : public CustomFormTest {
     form_ = std::make_unique<CHCustomForm2>();
     form_->m_pPage = page;
     ASSERT_TRUE(form_->Create(105));
-    formstest::Pump();
-  }
-  void Key(UINT vk) {
-    quilla::win::InjectKey(vk, true);
-    quilla::win::InjectKey(vk, false);
-    formstest::Pump();
-  }
-  void Tap(int x, int y) {
-    quilla::win::InjectPenDown(x, y);
-    quilla::win::InjectPenUp(x, y);
     formstest::Pump();
   }
   std::vector<CDownloadRequest*> Requests() const { return formstest::RequestsFor(form_->m_hWnd); }
@@ -360,18 +352,16 @@ TEST_F(IntradayFormTest, KeysMoveTheCursorWithItsLineAndBox) {
   EXPECT_EQ(c.readoutBox.left, c.chartLeft + c.chartWidth / 2);
   EXPECT_EQ(c.readoutBox.top, c.plotTop);
   formstest::Shot("intraday-form-cursor");
-  Key(VK_UP);
-  EXPECT_EQ(c.cursor, 98);
-  Key(VK_DOWN);
-  EXPECT_EQ(c.cursor, 118);
-  Key(VK_DOWN);
-  EXPECT_EQ(c.cursor, 119);
-  Key(VK_RETURN);
-  EXPECT_EQ(c.keyMode, 0);
-  Key(VK_LEFT);
-  EXPECT_EQ(c.cursor, 119);
-  Key(VK_LEFT);
-  EXPECT_EQ(c.cursor, 118);
+  // Up and down by twenty, Enter switching the key mode: the next left only switches it back.
+  const struct {
+    UINT key;
+    int cursor;
+  } steps[] = {{VK_UP, 98}, {VK_DOWN, 118}, {VK_DOWN, 119}, {VK_RETURN, 119}, {VK_LEFT, 119}, {VK_LEFT, 118}};
+  for (const auto& step : steps) {
+    Key(step.key);
+    EXPECT_EQ(c.cursor, step.cursor) << step.key;
+    EXPECT_EQ(c.keyMode, step.key == VK_RETURN ? 0 : 1) << step.key;
+  }
   // Enter went to the chart, not to the dialog: the form is still there.
   EXPECT_TRUE(::IsWindow(form_->m_hWnd));
   EXPECT_EQ(form_->m_pPendingAction, nullptr);

@@ -8,24 +8,12 @@
 
 #include "charts/intraday_chart.h"
 #include "core/tilde_codec.h"
-#include "platform/gdi/gdi.h"
+#include "tests/fuzz/driver/surface_canvas.h"
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 320;
-
-// A surface with a DC over it, for the whole run.
-struct Canvas {
-  Canvas() {
-    surface.Resize(kWidth, kHeight);
-    hdc = quilla::gdi::CreateSurfaceDC(&surface, POINT{0, 0}, {RECT{0, 0, kWidth, kHeight}});
-    dc.Attach(hdc);
-  }
-  quilla::gdi::Surface surface;
-  HDC hdc = nullptr;
-  CDC dc;
-};
 
 std::string Field(const std::string& bytes, size_t* pos) {
   const size_t end = bytes.find('\n', *pos);
@@ -67,7 +55,7 @@ void Chart(const std::string& table, const std::string& data, const std::string&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Canvas* canvas = new Canvas;  // kept for every input
+  static auto* canvas = new fuzzing::SurfaceCanvas(kWidth, kHeight);  // kept for every input
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   unsigned selector = 0;
   for (size_t i = 0; i < size && i < 4; ++i) selector = selector * 31 + data[i];

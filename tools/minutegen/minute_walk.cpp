@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/tilde_codec.h"
+#include "tools/klinegen/kline_walk.h"
 
 namespace minutegen {
 
@@ -70,18 +71,11 @@ std::vector<unsigned char> Records(const std::vector<Minute>& day, int format, i
   return out;
 }
 
-std::string Armoured(const std::vector<unsigned char>& bytes) {
-  std::string out(((bytes.size() + 2) / 3 + 1) * 4 + 1, '\0');
-  const int n = TildeEncodeBytes(out.data(), bytes.data(), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::string DataText(const Security& security, const std::vector<Minute>& day, int from, int to) {
   const auto prevClose = static_cast<long long>(std::llround(security.prevClose * 1000.0));
   return std::to_string(security.format) + "," + security.market + "," + security.code + "," +
          ArmouredText(security.name) + "," + std::to_string(prevClose) + "," +
-         Armoured(Records(day, security.format, from, to));
+         klinegen::Armoured(Records(day, security.format, from, to));
 }
 
 std::string PageFile(const Security& security, const std::vector<Minute>& day, int shown, const char* refreshSetting) {

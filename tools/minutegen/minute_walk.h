@@ -47,9 +47,6 @@ std::vector<Minute> Day(const Security& security);
 // The record bytes of minutes from .. to - 1 in the security's format.
 std::vector<unsigned char> Records(const std::vector<Minute>& day, int format, int from, int to);
 
-// The bytes "~"-armoured as the server armours them, with their leading "~".
-std::string Armoured(const std::vector<unsigned char>& bytes);
-
 // The minute data text "fmt,market,code,name,prevclose,payload" of minutes from .. to - 1.
 std::string DataText(const Security& security, const std::vector<Minute>& day, int from, int to);
 

@@ -18,10 +18,7 @@
 
 #include "charts/intraday_chart.h"
 #include "core/skin.h"
-#include "platform/device.h"
-#include "platform/gdi/gdi.h"
-#include "platform/win/host.h"
-#include "platform/win/resources.h"
+#include "tests/e2e/chart_surface.h"
 #include "tests/e2e/fixture.h"
 #include "tools/minutegen/minute_walk.h"
 
@@ -39,30 +36,16 @@ const std::vector<minutegen::Minute>& DemoDay(int i) {
 class Reference {
  public:
   // The device root of a finished run holds the skin the program drew its bars from.
-  Reference(const Screen& s, int security, const fs::path& root) : screen_(s), security_(security) {
-    quilla::win::ResetForTests();
-    quilla::win::InitScreen(s.width, s.height);
-    quilla::device::SetRoot(root.string());
-    ClearSkinImages();
-    LoadSkinImages(s.Big() ? u"\\Program Files\\Quilla\\ImageBig\\" : u"\\Program Files\\Quilla\\ImageSmall\\");
-    const int side = std::max(s.width, s.height);
-    surface_.Resize(side, side);
-    hdc_ = quilla::gdi::CreateSurfaceDC(&surface_, POINT{0, 0}, {RECT{0, 0, side, side}});
-    dc_.Attach(hdc_);
-
-    // The form's measures: the system font's text unit, the skin's bars, the dialog's font.
-    CRect r(0, 0, 0, 0);
-    dc_.DrawText(CString(u"中"), &r, DT_CALCRECT | DT_SINGLELINE);
+  Reference(const Screen& s, int security, const fs::path& root) : surface_(s, root), screen_(s), security_(security) {
     IntradayMetrics& m = chart.metrics;
-    m.buttonBarHeight = r.Height() + 4 > 20 ? (r.Height() + 4) * 3 / 2 : 20;
-    m.halfTextHeight = (r.Height() + 1) / 2;
-    const Bars bars = DeviceTest::SkinBars(s);
-    m.titleBarHeight = bars.titleHeight;
-    m.bottomBarHeight = bars.bottomHeight;
+    m.buttonBarHeight = surface_.buttonBarHeight;
+    m.halfTextHeight = surface_.halfTextHeight;
+    m.titleBarHeight = surface_.bars.titleHeight;
+    m.bottomBarHeight = surface_.bars.bottomHeight;
     m.screenWidth = s.width;
     m.screenHeight = s.height;
     m.linkItems = 1;
-    m.dialogFont = quilla::win::GetDialogFont(u"宋体", 9).font;
+    m.dialogFont = surface_.dialogFont;
     chart.landscape = s.width > s.height ? 1 : 0;
     chart.SetupChart(0, 0, s.width, chart.ChartHeight());
     const minutegen::Security& d = Demo(security);
@@ -70,14 +53,6 @@ class Reference {
     chart.Allocate();
     chart.LoadInitial(minutegen::DataText(d, DemoDay(security), 0, minutegen::kShownOnThePage).c_str());
   }
-  ~Reference() {
-    dc_.Detach();
-    quilla::gdi::ReleaseSurfaceDC(hdc_);
-    ClearSkinImages();
-    quilla::win::ResetForTests();
-  }
-  Reference(const Reference&) = delete;
-  Reference& operator=(const Reference&) = delete;
 
   // A refresh answer for the minutes from the loaded count on.
   void Refresh() {
@@ -98,15 +73,9 @@ class Reference {
   // The pixels of the chart (below the title bar, down to the link list) that differ between
   // the screenshot and the chart drawn here.
   int Differences(const Picture& shot) {
-    chart.Redraw(&dc_, TRUE, TRUE, GetSkinImage(u"btdldown.png"));
-    const int top = chart.metrics.titleBarHeight;
-    const int rows = chart.ChartHeight() - chart.LinkListHeight();
-    if (shot.width != screen_.width || shot.height < top + rows) return -1;
-    int differ = 0;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < screen_.width; ++x)
-        differ += shot.Pixel(x, top + y) != surface_.pixels[static_cast<size_t>(y) * surface_.width + x];
-    return differ;
+    chart.Redraw(&surface_.dc, TRUE, TRUE, GetSkinImage(u"btdldown.png"));
+    return surface_.Differences(shot, chart.metrics.titleBarHeight, chart.ChartHeight() - chart.LinkListHeight(),
+                                screen_.width);
   }
   // The read-out lines the chart shows for minute c.
   std::vector<std::string> Readout(int c) const {
@@ -122,11 +91,9 @@ class Reference {
   CIntradayChart chart;
 
  private:
+  ChartSurface surface_;
   Screen screen_;
   int security_;
-  quilla::gdi::Surface surface_;
-  HDC hdc_ = nullptr;
-  CDC dc_;
 };
 
 Picture Read(const fs::path& path) {

@@ -290,13 +290,15 @@ void CHCustomForm2::BuildLinkList() {
     m_links.Destroy();
     return;
   }
+  // Rows of b + 5: the list's rows are as high as its images.
+  const int rowHeight = m_buttonBarHeight + 5;
   const int rows = m_pPage->listItems.GetCount();
-  const int height = rows == 1 || rows == 2 ? (m_buttonBarHeight + 5) * rows : 0;
+  const int height = rows == 1 || rows == 2 ? rowHeight * rows : 0;
   CRect client;
   GetClientRect(&client);
   const int bottom = client.bottom - m_bottomBarHeight - m_buttonBarHeight - 2;
   m_links.Build(this, CRect(2, bottom - height, client.Width() - 2, bottom), m_pPage, IsIntradayPage() == TRUE,
-                m_buttonBarHeight);
+                rowHeight);
 }
 
 void CHCustomForm2::OnLinkClick(UINT /*id*/, NMHDR* /*header*/, LRESULT* result) {

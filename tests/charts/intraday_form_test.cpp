@@ -132,6 +132,13 @@ TEST_F(IntradayFormTest, OpensOnTheDemosMorning) {
     EXPECT_EQ(c.metrics.linkItems, 1);
     ASSERT_NE(form_->m_links.List(), nullptr);
     EXPECT_EQ(form_->m_links.Count(), 1);
+    // One row of b + 5 right under the chart.
+    CRect list, row;
+    form_->m_links.List()->GetWindowRect(&list);
+    EXPECT_EQ(list.Height(), form_->m_buttonBarHeight + 5);
+    EXPECT_EQ(list.top, form_->m_titleBarHeight + c.chartBottom);
+    ASSERT_TRUE(form_->m_links.List()->GetItemRect(0, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.Height(), form_->m_buttonBarHeight + 5);
     EXPECT_STREQ(GetVar(U("_ScrollText")).GetString(), "FALSE");
     formstest::Shot("intraday-form-" + std::to_string(size.first));
     form_->DestroyWindow();

@@ -17,6 +17,13 @@
 #include "core/utf8_string.h"
 #include "platform/afx.h"
 
+// A position far off the screen stays this far off at most, so that the drawing's own arithmetic
+// around it cannot overflow.
+constexpr int INTRADAY_FAR = 1 << 24;
+inline int IntradayCoordinate(std::int64_t v) {
+  return static_cast<int>(v < -INTRADAY_FAR ? -INTRADAY_FAR : v > INTRADAY_FAR ? INTRADAY_FAR : v);
+}
+
 // The chart's colours by role (COLORREF 0x00BBGGRR).
 struct IntradayColors {
   COLORREF grid = 0x545252;

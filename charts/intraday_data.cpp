@@ -129,7 +129,9 @@ int MinuteClock(int m, const CUtf8StringArray& starts, const CUtf8StringArray& l
     sum += lengths[j].ToInt();
   }
   session = std::min(session, starts.GetSize() - 1);
-  return charts::ClampToInt(HhmmMinutes(starts[session].ToInt()) + offset);
+  // On the 24-hour dial: a day's minutes, whatever the table says.
+  const std::int64_t clock = HhmmMinutes(starts[session].ToInt()) + offset;
+  return static_cast<int>((clock % 1440 + 1440) % 1440);
 }
 
 // ---- The chart's data -----------------------------------------------------------------------

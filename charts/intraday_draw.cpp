@@ -295,7 +295,7 @@ void CIntradayChart::DrawGrid(CDC* dc) {
     dc->SelectObject(old);
     return;
   }
-  auto position = [&](std::int64_t minute) { return charts::ClampToInt(chartLeft + chartWidth * minute / points); };
+  auto position = [&](std::int64_t minute) { return IntradayCoordinate(chartLeft + chartWidth * minute / points); };
   CArray<int, int> boundaries;
   std::int64_t sum = 0;
   for (int j = 0; j < sessionLengths.GetSize(); ++j) {
@@ -481,7 +481,7 @@ void CIntradayChart::DrawTimeLabels(CDC* dc) {
     }
     // A middle label shows where the session before ended; one that reaches the last is left out.
     const CString text = ClockText(charts::ClampToInt(std::int64_t{HhmmMinutes(sessionStarts[previous].ToInt())} + length));
-    const int left = charts::ClampToInt(chartLeft - 2 * u + offset);
+    const int left = IntradayCoordinate(chartLeft - 2 * u + offset);
     const int right = left + width(text);
     if (right <= lastLeft) draw(text, left, right);
   }

@@ -212,7 +212,7 @@ double CIntradayChart::MinuteWidth() const {
 }
 
 int CIntradayChart::MinuteX(int i) const {
-  return charts::ClampToInt(chartLeft + static_cast<std::int64_t>(charts::SaturateToInt(i * MinuteWidth())));
+  return IntradayCoordinate(chartLeft + static_cast<std::int64_t>(charts::SaturateToInt(i * MinuteWidth())));
 }
 
 int CIntradayChart::PricePaneBottom() const {
@@ -234,5 +234,5 @@ int CIntradayChart::PriceY(std::int64_t price) const {
   const std::int64_t bottom = pricesDown[rowsDown - 1];
   if (top == bottom) return yp;
   // Prices and the pane's height are small enough for the product to stay within 64 bits.
-  return charts::ClampToInt(yp - (price - bottom) * (yp - plotTop) / (top - bottom));
+  return IntradayCoordinate(yp - (price - bottom) * (yp - plotTop) / (top - bottom));
 }

@@ -61,6 +61,15 @@ std::string FavouriteQuote(const Screen& s) {
   return ToPage(DeviceTest::HomeIcon(0, s)) + Settle(DeviceTest::ListRow(1, s));
 }
 std::string FavouriteAdded(const Screen& s) { return FavouriteQuote(s) + Settle(DeviceTest::BarButton(0, s)); }
+// 系统 → 系统设置 → 自动刷新设置 → 15秒刷新一次, then 行情 → 分时走势 (row 8) → 600000 浦发银行: its
+// intraday chart, refreshed three times on the way, each refresh bringing the next minutes.
+std::string IntradayChart(const Screen& s) {
+  std::string script = SettingsMenu(s) + Settle(DeviceTest::ListRow(3, s)) + Settle(DeviceTest::ListRow(0, s)) +
+                       Settle(HomeButton(s)) + Quotes(s) + ToPage(DeviceTest::ListRow(8, s)) +
+                       ToForm(DeviceTest::ListRow(0, s), "CHCustomForm2");
+  for (int i = 0; i < 3; ++i) script += "advance 15000\nsleep 1000\n" + Idle();
+  return script;
+}
 
 // One kind of screen: how to reach it, the window that shows it and the page it comes from.
 struct Kind {
@@ -93,6 +102,7 @@ const std::vector<Kind>& Kinds() {
       {"kline", "CHCustomForm", "kline", KLineChart, true, "", false},
       {"quick-entry", "CHotKDlg", "",
        [](const Screen& s) { return ToForm(DeviceTest::KeyboardButton(s), "CHotKDlg"); }},
+      {"intraday", "CHCustomForm2", "Data", IntradayChart, true, "", true, -1, 3},
       // 基金 → a fund's net values (row 0) and its return against an index (row 1).
       {"fund-values", "CJJCustomForm", "FundValue",
        [](const Screen& s) { return ToPage(DeviceTest::HomeIcon(5, s)) + ToForm(DeviceTest::ListRow(0, s), "CJJCustomForm"); }},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -158,25 +159,10 @@ FontFile FindFontFile() {
 // FreeType keeps the few tables it needs in memory (character map, glyph locations, the bitmap
 // strikes' index) and reads each glyph once, when it is first drawn. A mapping of the 16 MB
 // file would instead bring into the process the pages around every glyph it touched, several
-// megabytes for one screen of Chinese text.
-struct FontStream {
-  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
-    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: non-zero is an error
-    const int fd = static_cast<int>(stream->descriptor.value);
-    unsigned long done = 0;
-    while (done < count) {
-      const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<unsigned long>(n);
-    }
-    return done;
-  }
-  static void Close(FT_Stream stream) {
-    ::close(static_cast<int>(stream->descriptor.value));
-    delete stream;
-  }
-
+// megabytes for one screen of Chinese text. FreeType reads a glyph's metrics two bytes at a
+// time, so small reads are served from a few cached blocks of the file.
+class FontStream {
+ public:
   // A new stream over the file (FreeType closes it with its face, or when opening fails).
   static FT_Stream Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -186,13 +172,71 @@ struct FontStream {
       ::close(fd);
       return nullptr;
     }
-    auto* stream = new FT_StreamRec{};
-    stream->size = static_cast<unsigned long>(info.st_size);
-    stream->descriptor.value = fd;
-    stream->read = &Read;
-    stream->close = &Close;
-    return stream;
+    auto* file = new FontStream(fd);
+    file->stream_.size = static_cast<unsigned long>(info.st_size);
+    file->stream_.descriptor.pointer = file;
+    file->stream_.read = &Read;
+    file->stream_.close = &Close;
+    return &file->stream_;
   }
+
+ private:
+  static constexpr unsigned long kBlockSize = 4096;
+  static constexpr int kBlocks = 32;
+  struct Block {
+    unsigned long start = 0;
+    unsigned long size = 0;  // 0: empty
+    unsigned long lastUse = 0;
+    unsigned char bytes[kBlockSize];
+  };
+
+  explicit FontStream(int fd) : fd_(fd) {}
+  static FontStream* Of(FT_Stream stream) { return static_cast<FontStream*>(stream->descriptor.pointer); }
+
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: non-zero is an error
+    return Of(stream)->ReadAt(offset, buffer, count);
+  }
+  static void Close(FT_Stream stream) { delete Of(stream); }
+  ~FontStream() { ::close(fd_); }
+
+  unsigned long ReadAt(unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const unsigned long start = offset - offset % kBlockSize;
+    if (offset + count > start + kBlockSize) return ReadFile(offset, buffer, count);
+    Block* block = nullptr;
+    for (Block& b : blocks_) {
+      if (b.size != 0 && b.start == start) block = &b;
+    }
+    if (block == nullptr) {
+      block = &blocks_[0];
+      for (Block& b : blocks_) {
+        if (b.lastUse < block->lastUse) block = &b;
+      }
+      block->start = start;
+      block->size = ReadFile(start, block->bytes, kBlockSize);
+    }
+    block->lastUse = ++uses_;
+    if (offset >= start + block->size) return 0;
+    const unsigned long n = std::min(count, start + block->size - offset);
+    std::memcpy(buffer, block->bytes + (offset - start), n);
+    return n;
+  }
+
+  unsigned long ReadFile(unsigned long offset, unsigned char* buffer, unsigned long count) const {
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<unsigned long>(n);
+    }
+    return done;
+  }
+
+  FT_StreamRec stream_{};
+  int fd_;
+  unsigned long uses_ = 0;
+  Block blocks_[kBlocks];
 };
 
 struct FontLibrary {

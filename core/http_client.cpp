@@ -382,37 +382,39 @@ BOOL CHttpClient::Send(bool post) {
   return FALSE;
 }
 
-CString CHttpClient::QuestionDistributor(const CUtf8String& address, CUtf8String* answer) {
+ServerListAnswer ReadServerListAnswer(const CUtf8String& answer) {
+  ServerListAnswer list;
+  list.accepted = !answer.IsEmpty() && Between(answer, "<result>", "</result>").ToWide() == CString(u"0");
+  if (!list.accepted) return list;
+  list.server1 = Between(answer, "<server1>", "</server1>");
+  list.server2 = Between(answer, "<server2>", "</server2>");
+  return list;
+}
+
+ServerListAnswer CHttpClient::QuestionDistributor(const CUtf8String& address) {
   // A distribution server is asked only at host:port/DB.
-  if (!IsAddressForm(address, "/DB")) {
-    *answer = CUtf8String();
-    return CString();
-  }
+  if (!IsAddressForm(address, "/DB")) return ServerListAnswer();
   const CString question = CString(u"http://") + address.ToWide();
   const char* reply = Request(question, FALSE, nullptr, 0);
-  *answer = CUtf8String(reply);
-  return Between(*answer, "<result>", "</result>").ToWide();
+  return ReadServerListAnswer(CUtf8String(reply));
 }
 
 void CHttpClient::FetchServerList() {
   if (GetVar("_GetServersOK") == CUtf8String("true")) return;
   Reset();
-  CUtf8String answer;
-  CString result;
+  ServerListAnswer list;
   if (!GetVar("_distributor").IsEmpty()) {
-    result = QuestionDistributor(g_distributorUrl, &answer);
+    list = QuestionDistributor(g_distributorUrl);
   } else {
-    result = QuestionDistributor(g_defaultDistributor1, &answer);
-    if (answer.IsEmpty() || result != CString(u"0")) result = QuestionDistributor(g_defaultDistributor2, &answer);
+    list = QuestionDistributor(g_defaultDistributor1);
+    if (!list.accepted) list = QuestionDistributor(g_defaultDistributor2);
   }
-  if (answer.IsEmpty() || result != CString(u"0")) return;
-  const CUtf8String server1 = Between(answer, "<server1>", "</server1>");
-  const CUtf8String server2 = Between(answer, "<server2>", "</server2>");
+  if (!list.accepted) return;
   // A list that names a server out of the host:port form is refused as a whole: nothing
   // changes, and the next request asks again.
-  if (!IsListedServer(server1) || !IsListedServer(server2)) return;
-  SetVar("_Svr1", server1);
-  SetCurrentServer(server1);
-  SetVar("_Svr2", server2);
+  if (!IsListedServer(list.server1) || !IsListedServer(list.server2)) return;
+  SetVar("_Svr1", list.server1);
+  SetCurrentServer(list.server1);
+  SetVar("_Svr2", list.server2);
   SetVar("_GetServersOK", "true");
 }

@@ -30,6 +30,17 @@ struct HttpConnectionHooks {
 };
 void SetHttpConnectionHooks(const HttpConnectionHooks& hooks);
 
+// A distribution server's answer, plain text rather than the page language. It is taken when
+// its result (the text between the first "<result>" and the first "</result>") is "0"; the two
+// page servers are the texts between "<server1>" and "</server1>", "<server2>" and
+// "</server2>", empty when a pair is missing.
+struct ServerListAnswer {
+  BOOL accepted = FALSE;
+  CUtf8String server1;
+  CUtf8String server2;
+};
+ServerListAnswer ReadServerListAnswer(const CUtf8String& answer);
+
 class CHttpClient {
  public:
   CHttpClient();
@@ -68,7 +79,7 @@ class CHttpClient {
 
  private:
   BOOL Send(bool post);
-  CString QuestionDistributor(const CUtf8String& address, CUtf8String* answer);
+  ServerListAnswer QuestionDistributor(const CUtf8String& address);
   void SetErrorText(const char16_t* format, int code = 0);
 
   CString postQuery;

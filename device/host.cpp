@@ -184,12 +184,14 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
 
   const int code = program();
   g_finished = true;
+  // A script command still waiting on this thread returns now; the driver runs no more.
+  quilla::win::EndUiThread();
   quilla::win::SetIdleHook(nullptr, 10);
   quilla::device::Log("exit " + std::to_string(code));
   std::fflush(stdout);
+  script.reset();
   window.reset();
-  // The script thread may be blocked reading its input: leave without unwinding it.
-  std::_Exit(code);
+  return code;
 }
 
 }  // namespace quilla::host

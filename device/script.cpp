@@ -1,11 +1,16 @@
 #include "device/script.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -69,7 +74,7 @@ void Error(const std::string& line, const std::string& why) {
 bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    if (done()) return true;
+    if (done() || ProgramFinished()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -136,7 +141,7 @@ bool ScriptDriver::RunCommand(const std::string& raw) {
       Error(line, "expected MS");
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(a));
+    WaitFor(static_cast<int>(std::min<long long>(a, INT_MAX)), [] { return false; });  // ends with the program
     return true;
   }
   if (cmd == "wait-window") {
@@ -195,34 +200,79 @@ bool ScriptDriver::RunCommand(const std::string& raw) {
 std::unique_ptr<ScriptDriver> ScriptDriver::Start(const std::string& path, std::string* error) {
   std::unique_ptr<ScriptDriver> d(new ScriptDriver());
   if (path == "-") {
-    d->in_ = &std::cin;
+    d->fd_ = STDIN_FILENO;
   } else {
-    auto file = std::make_unique<std::ifstream>(path);
-    if (!*file) {
+    d->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (d->fd_ < 0) {
       *error = "cannot read the script " + path;
       return nullptr;
     }
-    d->owned_ = std::move(file);
-    d->in_ = d->owned_.get();
+    d->ownsFd_ = true;
+  }
+  if (::pipe2(d->stopPipe_, O_CLOEXEC) != 0) {
+    *error = "cannot start the script";
+    return nullptr;
   }
   d->thread_ = std::thread([raw = d.get()] { raw->Run(); });
   return d;
 }
 
 ScriptDriver::~ScriptDriver() {
-  if (thread_.joinable()) thread_.detach();
+  if (stopPipe_[1] >= 0) {
+    const char wake = 1;
+    while (::write(stopPipe_[1], &wake, 1) < 0 && errno == EINTR) {
+    }
+  }
+  if (thread_.joinable()) thread_.join();
+  for (int fd : stopPipe_)
+    if (fd >= 0) ::close(fd);
+  if (ownsFd_) ::close(fd_);
+}
+
+bool ScriptDriver::ReadLine(std::string* line) {
+  for (;;) {
+    const size_t end = pending_.find('\n');
+    if (end != std::string::npos) {
+      *line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return true;
+    }
+    if (atEnd_) {
+      if (pending_.empty()) return false;
+      *line = std::move(pending_);  // the last line without its "\n"
+      pending_.clear();
+      return true;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (fds[1].revents) return false;
+    char chunk[4096];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      atEnd_ = true;
+      continue;
+    }
+    pending_.append(chunk, static_cast<size_t>(n));
+  }
 }
 
 void ScriptDriver::Run() {
   std::string line;
-  while (std::getline(*in_, line)) {
+  while (ReadLine(&line)) {
     if (ProgramFinished()) return;
     if (!RunCommand(line)) {
+      // A wait that the program's end cut short is no time-out.
+      if (ProgramFinished()) return;
       std::string shown = line;
       if (!shown.empty() && shown.back() == '\r') shown.pop_back();
       const size_t first = shown.find_first_not_of(" \t");
       quilla::device::Log("script-timeout " + (first == std::string::npos ? shown : shown.substr(first)));
       std::fflush(stdout);
+      // The program may hang: leave without waiting for it.
       std::_Exit(3);
     }
   }

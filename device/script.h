@@ -1,9 +1,10 @@
 // The script driver: runs device script commands on a thread of its own and hands input and
 // queries to the UI thread through the window system's thread-safe calls. A command that times
-// out prints "script-timeout COMMAND" and the host exits with status 3.
+// out prints "script-timeout COMMAND" and the host exits with status 3 at once. Once the program
+// has returned the driver runs no further command, and a command still waiting on the UI
+// thread is dropped.
 #pragma once
 
-#include <istream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@ class ScriptDriver {
  public:
   // path "-" reads standard input.
   static std::unique_ptr<ScriptDriver> Start(const std::string& path, std::string* error);
+  // Stops the driver (a read of the script that waits for input ends) and joins its thread.
   ~ScriptDriver();
   ScriptDriver(const ScriptDriver&) = delete;
   ScriptDriver& operator=(const ScriptDriver&) = delete;
@@ -24,8 +26,13 @@ class ScriptDriver {
  private:
   ScriptDriver() = default;
   void Run();
-  std::unique_ptr<std::istream> owned_;
-  std::istream* in_ = nullptr;
+  // The next line of the script without its "\n"; false at the end or once stopped.
+  bool ReadLine(std::string* line);
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  int stopPipe_[2] = {-1, -1};
+  std::string pending_;  // read but not yet taken
+  bool atEnd_ = false;
   std::thread thread_;
 };
 

@@ -186,11 +186,16 @@ void CPageForm::OnNavCommand(UINT id) {
     quick.DoModal();
     m_pPendingAction = quick.m_pResult;  // taken over
     quick.m_pResult = nullptr;
-    if (m_pPendingAction == nullptr) return;
+    if (m_pPendingAction == nullptr) {
+      AfterQuickEntry(FALSE);
+      return;
+    }
     if (m_options.quickEntryFillsCode) {
       CNameValue* code = m_pPendingAction->FindParam("SecuCode");
       if (code != nullptr && code->value.IsEmpty()) m_pPendingAction->SetParam("SecuCode", SecurityCode());
     }
+    AfterQuickEntry(RunPendingAction());
+    return;
   } else {
     m_pPendingAction = MakeNavAction(id);
     if (m_pPendingAction == nullptr) return;
@@ -237,7 +242,7 @@ void CPageForm::BuildButtonBar() {
   if (m_pPage == nullptr) return;
   const int n = m_pPage->GetActionCount();
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-  const int yBottom = CurrentClientHeight();
+  const int yBottom = ButtonBarBottom();
   if (n == 0) return;
 
   LOGFONT logFont{};
@@ -353,11 +358,12 @@ void CPageForm::DrawBars(CDC* dc) {
                m_bottomBarHeight);
 
   const CUtf8String pageTitle = m_pPage != nullptr ? m_pPage->title : CUtf8String();
-  const CString title = m_options.barTitleWhole ? formrules::TitleText(pageTitle, INT_MAX)
-                                                : formrules::TitleText(pageTitle, GetTitleCharCount());
+  const bool whole = m_options.barTitleWhole || m_options.barTitleUncut;
+  const CString title = whole ? formrules::TitleText(pageTitle, INT_MAX)
+                              : formrules::TitleText(pageTitle, GetTitleCharCount());
   memory.SetTextColor(RGB(255, 255, 255));
   memory.SetBkMode(TRANSPARENT);
-  CRect titleRect(0, 0, 300, m_titleBarHeight);
+  CRect titleRect(0, 0, m_options.barTitleHalfWidth ? width / 2 : 300, m_titleBarHeight);
   if (m_options.barTitleWhole) titleRect.right = SingleLineWidth(&memory, title);
   memory.DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 
@@ -381,8 +387,12 @@ void CPageForm::ReleaseTicker() {
   g_ticker.SetParent(main != nullptr && main != this ? main : nullptr);
 }
 
-void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
-  Default();
+void CPageForm::HideShellBars() {
   if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
   ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+}
+
+void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
+  Default();
+  HideShellBars();
 }

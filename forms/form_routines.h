@@ -63,6 +63,10 @@ struct FormOptions {
   // DrawBars: the whole title in a rectangle as wide as its text, instead of the title cut to
   // GetTitleCharCount() characters in 300 pixels.
   bool barTitleWhole = false;
+  // DrawBars: the title's rectangle is half the window's width instead of 300 pixels; the title
+  // is cut as usual, or with barTitleUncut shown whole.
+  bool barTitleHalfWidth = false;
+  bool barTitleUncut = false;
 };
 
 class CPageForm : public CDialog {
@@ -119,10 +123,15 @@ class CPageForm : public CDialog {
  protected:
   // Hooks of the form classes.
   virtual void BeforeQuickEntry() {}
+  // After the quick-entry dialog and the run step of its action, if any: formEnds tells whether
+  // the form is closing.
+  virtual void AfterQuickEntry(BOOL /*formEnds*/) {}
   // What a form draws over its bars before they reach the window (the memory DC of DrawBars).
   virtual void DrawOverBars(CDC* /*memory*/) {}
   // The form's security code for the quick entry's "SecuCode" filling.
   virtual CUtf8String SecurityCode() const { return CUtf8String(); }
+  // The y at which the action-button bar ends above the bottom bar: the client height in use.
+  virtual int ButtonBarBottom() const { return CurrentClientHeight(); }
   // A page action index the button routine does not take (e.g. ids of the form's own
   // controls): TRUE when handled.
   virtual BOOL OnOtherButtonCommand(UINT /*id*/) { return FALSE; }
@@ -136,6 +145,8 @@ class CPageForm : public CDialog {
   // Reads the bar metrics from the skin images.
   void MeasureBars();
 
+  // The shell's menu bar hidden, full screen (taskbar, input-panel button and start icon hidden).
+  void HideShellBars();
   void OnActivateShared(UINT state, CWnd* other, BOOL minimized);
 
   DECLARE_MESSAGE_MAP()

@@ -8,20 +8,26 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form; pages of the other types that are to have
-// forms of their own (intraday charts, tables, articles, fund charts, images) are shown in the
-// generic page form until those forms exist;
-// tables therefore are not checked against a column count yet.
+// Forms: K-line pages open in the K-line chart form, fund charts in the fund chart form,
+// articles and images in theirs; intraday charts are shown in the generic page form until their
+// form exists. A table page is read and its rows checked against its column count before its
+// form is shown; a table that fails gives the network-error page for the request that brought
+// it.
 #include <memory>
 
+#include "charts/fund_form.h"
 #include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
 #include "core/page_cache.h"
 #include "core/variable_store.h"
+#include "forms/article_form.h"
 #include "forms/custom_form.h"
+#include "forms/image_form.h"
+#include "forms/table_form.h"
 #include "shell/about_dialog.h"
 #include "shell/hotk_dialog.h"
+#include "shell/local_pages.h"
 #include "shell/main_dialog.h"
 #include "shell/quilla_app.h"
 
@@ -36,6 +42,15 @@ BOOL IsHeldByCache(const CPage* page) {
   return FALSE;
 }
 
+// One modal run of a form made for the page: a copy of its next action and the page it fetched
+// for it out.
+void RunPreparedForm(CPageForm* form, CAction** nextAction, CPage** nextPage) {
+  form->DoModal();
+  *nextAction = form->m_pPendingAction != nullptr ? form->m_pPendingAction->Clone() : nullptr;
+  *nextPage = form->m_pNextPage;
+  form->m_pNextPage = nullptr;  // taken over
+}
+
 // One modal run of a form of class Form on the heap: the page and the page manager in, a copy
 // of its next action and the page it fetched for it out.
 template <class Form>
@@ -43,10 +58,31 @@ void RunFormOnce(CPage* page, CPageManager* manager, CAction** nextAction, CPage
   std::unique_ptr<Form> form(new Form());
   form->m_pPage = page;
   form->m_pPageManager = manager;
-  form->DoModal();
-  *nextAction = form->m_pPendingAction != nullptr ? form->m_pPendingAction->Clone() : nullptr;
-  *nextPage = form->m_pNextPage;
-  form->m_pNextPage = nullptr;  // taken over
+  RunPreparedForm(form.get(), nextAction, nextPage);
+}
+
+// A table page: shown when its data text reads and every row has the column count; otherwise
+// the network-error page for the page's request is shown in its place. The failed page leaves
+// the page cache, so that "重试" asks the server again.
+void RunTableForm(CPage* page, CPageManager* manager, CAction** nextAction, CPage** nextPage) {
+  std::unique_ptr<CTableForm> form(new CTableForm());
+  form->m_pPage = page;
+  form->m_pPageManager = manager;
+  const auto* table = dynamic_cast<CDataPage*>(page);
+  if (table != nullptr && form->ParseTableData(table->data) && form->RowsHaveColumnCount()) {
+    RunPreparedForm(form.get(), nextAction, nextPage);
+    return;
+  }
+  form.reset();
+  for (int i = 0; i < g_pageCache.GetCount(); ++i) {
+    if (g_pageCache.GetAt(i) == page) {
+      g_pageCache.RemoveAt(i);
+      break;
+    }
+  }
+  CAction failed(page->url);
+  std::unique_ptr<CPage> error(manager->MakeErrorPage(&failed));
+  RunFormOnce<CCustomForm>(error.get(), manager, nextAction, nextPage);
 }
 
 }  // namespace
@@ -125,6 +161,18 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
   switch (form) {
     case nav::PageForm::KLine:
       RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::FundChart:
+      RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Article:
+      RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Image:
+      RunFormOnce<CImageForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Table:
+      RunTableForm(page, &m_pageManager, nextAction, nextPage);
       break;
     default:
       RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
@@ -245,7 +293,7 @@ void CQuillaMainDialog::Navigate(CAction* action) {
     ReleasePage(m_pNextPage);
     m_pNextPage = nullptr;
     page = m_pageManager.GetConfigPage(action);
-    if (page != nullptr) page->url = url;
+    if (page != nullptr) page->url = localpages::LocalPageUrl(*action);
   } else if (m_pNextPage != nullptr) {
     page = m_pNextPage;
     m_pNextPage = nullptr;
@@ -301,10 +349,9 @@ void CQuillaMainDialog::TakeHandBack(CAction* next, CPage* fetched) {
   }
 }
 
-// Favourites deletion ("DelMySecu") is asked of the server like any other code until the page
-// manager deletes favourites itself.
 CPage* CQuillaMainDialog::GetResponse(CAction* action) {
   if (action == nullptr) return nullptr;
+  if (action->code == CUtf8String("DelMySecu")) return m_pageManager.DeleteFavourite(action);
   const CUtf8String url = action->BuildUrl();
   CPage* page = FindCachedPage(url);
   if (page == nullptr && !url.IsEmpty()) page = m_pageManager.FetchPage(url);

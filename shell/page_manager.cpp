@@ -32,6 +32,14 @@ CPage* CPageManager::GetPage(CAction* action) {
   if (action == nullptr || action->code.IsEmpty()) return nullptr;
   if (IsNavigatorCode(action->code)) return nullptr;
   if (action->preType != 0) return nullptr;
+  if (action->code == CUtf8String("DelMySecu")) return DeleteFavourite(action);
+  if (action->code == CUtf8String("QXO")) return MakeSortFavouritesPage(action);
+  // The product introduction is a local text, though its code is no "CFG" code.
+  if (action->code == CUtf8String("ZID_URIDUZODUVA")) return GetConfigPage(action);
+  return AnswerFromServer(action);
+}
+
+CPage* CPageManager::AnswerFromServer(CAction* action) {
   const CUtf8String url = action->BuildUrl();
   if (CPage* cached = FindCachedPage(url)) return cached;
   if (url.IsEmpty()) return nullptr;
@@ -113,11 +121,6 @@ CPage* CPageManager::MakeMessagePage(const CUtf8String& text, const CUtf8String&
   page->AddItem(CFormItem(0, text));
   if (withHomeLink) page->AddAction(CUtf8String("START"), CUtf8String("首页"));
   return page;
-}
-
-CPage* CPageManager::GetConfigPage(CAction* action) {
-  if (action == nullptr || action->code.Substring(0, 3) != CUtf8String("CFG")) return nullptr;
-  return MakeMessagePage(CUtf8String("暂不支持"), CUtf8String("系统"), TRUE);
 }
 
 CPage* CPageManager::PromptForAction(CAction* action) {

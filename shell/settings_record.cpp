@@ -90,6 +90,17 @@ void ApplyServerDefaults() {
     SetVar(CUtf8String("_Svr2"), g_builtinServer2);
     if (firstDefaulted) SetVar(CUtf8String("_GetServersOK"), CUtf8String("true"));
   }
+  g_distributorUrl = DistributorUrlFor(GetVar(CUtf8String("_distributor")));
+}
+
+CUtf8String DistributorUrlFor(const CUtf8String& value) {
+  CUtf8String address = value;
+  const CUtf8String path("/DB");
+  const int length = address.GetLength();
+  if (length > path.GetLength() && address.Substring(length - path.GetLength(), length) == path)
+    address.Delete(length - path.GetLength(), path.GetLength());
+  if (!IsAddressForm(address, nullptr)) return CUtf8String();
+  return address + path;
 }
 
 SettingsRecords BuildSettingsRecords(const ProtectFunction& protect, const CUtf8String& unopenedKey) {

@@ -37,8 +37,12 @@ extern const char* const g_keyCheckText;
 void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunction& unprotect,
                           CUtf8String* unopenedKey = nullptr);
 // The server choice after loading: the server of the previous run, or the built-in servers on a
-// first start.
+// first start; the user's own distribution server, when one was chosen, is asked again.
 void ApplyServerDefaults();
+// The address asked for the user's own distribution server "value" (host:port, stored with
+// or without its "/DB"): host:port + "/DB" once; empty for an empty value or one out of that
+// form.
+CUtf8String DistributorUrlFor(const CUtf8String& value);
 // The three values from the variable store (after "_UrlRootForSysInfo" was set). While no key
 // is set, the key field is unopenedKey as it was read, so that a key that could not be opened
 // is not lost.

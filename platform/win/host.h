@@ -52,6 +52,10 @@ bool RunOnUiThread(const std::function<void()>& task, int timeoutMs);
 // Called on the UI thread whenever the pump has nothing to do, and at least every pollMs while
 // it waits (the host polls its window and presents the screen there).
 void SetIdleHook(std::function<void()> hook, int pollMs);
+// Called on the UI thread when the program has returned: queued work is dropped, later work is
+// refused, and every wait for the UI thread (RunOnUiThread, WaitIdle, AdvanceClock) ends at once.
+void EndUiThread();
+bool UiThreadEnded();  // any thread
 // Handles every message that is available now (input, paint, due timers included), then
 // returns: a pump for tests and for the host's own work.
 void PumpPending();

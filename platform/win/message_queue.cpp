@@ -44,6 +44,7 @@ auto& g_timers = *new std::map<std::pair<std::uintptr_t, UINT_PTR>, Timer>();
 bool g_quit = false;
 int g_quitCode = 0;
 bool g_uiWaiting = false;
+bool g_uiEnded = false;  // the UI thread has left for good: no task runs, nothing is left to wait for
 bool g_penDown = false;
 UINT_PTR g_nextThreadTimer = 0x7F00;
 
@@ -141,6 +142,7 @@ std::optional<MSG> Cook(const RawInput& in) {
 void PushRaw(RawInput in) {
   {
     std::lock_guard<std::mutex> lock(g_lock);
+    if (g_uiEnded) return;
     g_raw.push_back(std::move(in));
   }
   g_cv.notify_all();
@@ -276,6 +278,7 @@ Next NextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
 bool IsIdleImpl(bool countRequests) {
   if (countRequests && g_openRequests.load() != 0) return false;
   std::lock_guard<std::mutex> lock(g_lock);
+  if (g_uiEnded) return true;
   if (!g_uiWaiting) return false;
   for (const MSG& m : g_posted)
     if (!m.hwnd || IsLive(m.hwnd)) return false;
@@ -388,8 +391,32 @@ bool RunOnUiThread(const std::function<void()>& task, int timeoutMs) {
     state->done = true;
     state->cv.notify_all();
   });
+  // In slices, so that a wait ends soon after the UI thread has ended.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::unique_lock<std::mutex> lock(state->lock);
-  return state->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->done; });
+  for (;;) {
+    if (state->done) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || UiThreadEnded()) return false;
+    state->cv.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(5)));
+  }
+}
+
+void EndUiThread() {
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_uiEnded = true;
+    g_posted.clear();
+    g_raw.clear();
+    g_cooked.clear();
+    g_timers.clear();
+  }
+  g_cv.notify_all();
+}
+
+bool UiThreadEnded() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_uiEnded;
 }
 
 void SetIdleHook(std::function<void()> hook, int pollMs) {
@@ -485,6 +512,10 @@ void ResetForTests() {
   BindUiThread();
   ResetWindowState();
   ClearQueues();
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_uiEnded = false;
+  }
   g_openRequests = 0;
   g_virtual = true;
   g_virtualNow = 0;

@@ -329,8 +329,12 @@ fs::path DeviceTest::ScreenFile(const std::string& name) {
 std::string DeviceTest::UpToTheHomeScreen() { return UpToTheHomeScreen(fs::path()); }
 
 std::string DeviceTest::UpToTheHomeScreen(const fs::path& splashShot) {
+  // The start-up requests queued with the splash are answered before the clock moves: the
+  // version check that the main dialog queues 100 ms later would otherwise take the connection
+  // over from a slow one (the ticker's first text lost, the client's error text "3").
   std::string s =
       "wait-window CStartUpDlg 10000\n"
+      "idle 10000\n"
       "advance 200\n"
       "sleep 1500\n"
       "idle 10000\n";

@@ -55,6 +55,13 @@ struct Screen {
 };
 
 inline constexpr Screen kQvga{240, 320}, kVga{480, 640};
+
+// How much longer real-time bounds are in this build: sanitizer builds run several times slower.
+#ifdef QUILLA_SLOW_BUILD
+inline constexpr double kRealTimeFactor = 5.0;
+#else
+inline constexpr double kRealTimeFactor = 1.0;
+#endif
 inline constexpr Screen kQvgaLandscape{320, 240}, kVgaLandscape{640, 480};
 inline constexpr Screen kBothSizes[] = {kQvga, kVga};
 

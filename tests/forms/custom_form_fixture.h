@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/command_ids.h"
 #include "core/history.h"
 #include "core/page.h"
 #include "core/page_cache.h"
@@ -132,9 +133,11 @@ class CustomFormTest : public formstest::FormsTest {
   }
 };
 
-// A page shown in a modeless form (the run step is not used): the form, its page and the page
-// manager it was given.
-class FormWindowTest : public CustomFormTest {
+// A page shown in a modeless form of class Form on its dialog template (the run step is not
+// used): the form, its page and the page manager it was given; pen drags and keys are injected
+// as the device sends them.
+template <class Form, UINT TemplateId>
+class PageFormWindowTest : public CustomFormTest {
  protected:
   void TearDown() override {
     if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
@@ -145,10 +148,10 @@ class FormWindowTest : public CustomFormTest {
   void Open(CPage* page) {
     if (form_ && form_->m_hWnd != nullptr) form_->DestroyWindow();
     page_.reset(page);
-    form_ = std::make_unique<CCustomForm>();
+    form_ = std::make_unique<Form>();
     form_->m_pPage = page;
     form_->m_pPageManager = &manager_;
-    ASSERT_TRUE(form_->Create(IDD_CUSTOM_FORM));
+    ASSERT_TRUE(form_->Create(TemplateId));
     formstest::Pump();
   }
   CRect ClientRectOf(CWnd* wnd) const {
@@ -157,10 +160,36 @@ class FormWindowTest : public CustomFormTest {
     form_->ScreenToClient(&r);
     return r;
   }
+  // The pen down at the first point, moved there in two steps, up at the second.
+  static void Drag(int x0, int y0, int x1, int y1) {
+    quilla::win::InjectPenDown(x0, y0);
+    formstest::Pump();
+    quilla::win::InjectPenMove((x0 + x1) / 2, (y0 + y1) / 2);
+    formstest::Pump();
+    quilla::win::InjectPenMove(x1, y1);
+    formstest::Pump();
+    quilla::win::InjectPenUp(x1, y1);
+    formstest::Pump();
+  }
+  static void Key(UINT vk) {
+    quilla::win::InjectKey(vk, true);
+    quilla::win::InjectKey(vk, false);
+    formstest::Pump();
+  }
+  // The label and the parameter names, in order, of the action a bar command builds.
+  std::string NavAction(UINT id) const {
+    std::unique_ptr<CAction> action(form_->MakeNavAction(id));
+    if (!action) return "(none)";
+    std::string text = action->label.GetString();
+    for (int i = 0; i < action->GetParamCount(); ++i) text += std::string(" ") + action->GetParam(i)->name.GetString();
+    return text;
+  }
 
   CPageManager manager_;
-  std::unique_ptr<CCustomForm> form_;
+  std::unique_ptr<Form> form_;
   std::unique_ptr<CPage> page_;
 };
+
+class FormWindowTest : public PageFormWindowTest<CCustomForm, IDD_CUSTOM_FORM> {};
 
 }  // namespace formtest

@@ -69,6 +69,18 @@ inline void Pump() {
   quilla::win::PaintAll();
 }
 
+// A key pressed and released, or a tap at a screen point, and everything it causes handled.
+inline void Key(UINT vk) {
+  quilla::win::InjectKey(vk, true);
+  quilla::win::InjectKey(vk, false);
+  Pump();
+}
+inline void Tap(int x, int y) {
+  quilla::win::InjectPenDown(x, y);
+  quilla::win::InjectPenUp(x, y);
+  Pump();
+}
+
 // The requests of the queue for a window, in order.
 inline std::vector<CDownloadRequest*> RequestsFor(HWND hwnd) {
   std::vector<CDownloadRequest*> out;

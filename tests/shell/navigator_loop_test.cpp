@@ -375,24 +375,59 @@ TEST_F(NavigatorTest, AboutShowsTheAboutBoxThenTheSettingsMenuAndDropsTheFetched
   EXPECT_TRUE(deleted);
   ASSERT_EQ(dialog_.runs.size(), 1u);
   EXPECT_EQ(dialog_.runs[0].url, "CFG_CFG");
-  EXPECT_EQ(dialog_.runs[0].title, "系统");
+  EXPECT_EQ(dialog_.runs[0].title, "系统设置");
   EXPECT_EQ(dialog_.runs[0].form, nav::PageForm::Custom);
 }
 
 TEST_F(NavigatorTest, ConfigCodesAskThePageManagerForALocalPage) {
-  for (const char* code : {"CFG_CFG", "CFG_NETFAQ", "CFGX"}) {
-    SCOPED_TRACE(code);
+  struct Case {
+    const char* code;
+    const char* pageCode;  // null: no page
+    const char* history;   // what the pass records (null: nothing)
+  } const cases[] = {
+      {"CFG_CFG", "CFG_CFG", "CFG_CFG"},
+      {"CFG_TELSERVICE", "_SELF", nullptr},
+      {"CFGX", nullptr, nullptr},  // no local page of that code: nothing new is shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
     dialog_.runs.clear();
+    ClearHistory();
     bool deleted = false;
     dialog_.m_pNextPage = new TrackedPage("STALE", 3, 1, &deleted);  // never shown for a CFG code
-    Run(new CAction(U(code), U("")));
-    ASSERT_EQ(dialog_.runs.size(), 1u);
-    EXPECT_EQ(dialog_.runs[0].url, code);  // the page gets the action's URL
-    EXPECT_EQ(dialog_.runs[0].code, "_SELF");
+    Run(new CAction(U(c.code), U("")));
     EXPECT_TRUE(deleted);  // dropped, not kept for a later action
     EXPECT_EQ(dialog_.m_pNextPage, nullptr);
+    if (c.pageCode == nullptr) {
+      EXPECT_TRUE(dialog_.runs.empty());
+      continue;
+    }
+    ASSERT_EQ(dialog_.runs.size(), 1u);
+    EXPECT_EQ(dialog_.runs[0].url, c.code);  // the page gets the action's URL
+    EXPECT_EQ(dialog_.runs[0].code, c.pageCode);
+    EXPECT_EQ(History(), c.history ? std::vector<std::string>{c.history} : std::vector<std::string>{});
   }
-  EXPECT_TRUE(History().empty());  // the placeholder page is a local page
+}
+
+TEST_F(NavigatorTest, TheSettingsPageOfThePersonalKeyKeepsNoKeyInItsUrl) {
+  auto* set = new CAction(U("CFG_SetRCKey"), U("确定"));
+  set->AddParam(U("_RC4KEY"), U("k3y-Secret"));
+  set->AddParam(U("X"), U("1"));
+  Run(set);
+  ASSERT_EQ(dialog_.runs.size(), 1u);
+  EXPECT_EQ(dialog_.runs[0].title, "加密密钥：");
+  EXPECT_EQ(dialog_.runs[0].url, "CFG_SetRCKey?X=1");
+  EXPECT_EQ(GetVar(U("_RC4KEY")), U("k3y-Secret"));
+}
+
+TEST_F(NavigatorTest, DeletingAFavouriteThatTheNavigatorMeetsIsDoneLocally) {
+  SetVar(U("_SA"), U("600000,"));
+  auto* del = new CAction(U("DelMySecu"), U("删除"));
+  del->AddParam(U("S"), U("600000"));
+  Run(del);
+  EXPECT_TRUE(GetVar(U("_SA")).IsEmpty());
+  ASSERT_EQ(dialog_.runs.size(), 1u);
+  EXPECT_EQ(dialog_.runs[0].code, "DelMySecu");  // "没有自选股!", no request
 }
 
 TEST_F(NavigatorTest, AnActionThatAsksFirstShowsThePromptPage) {
@@ -424,7 +459,7 @@ TEST_F(NavigatorTest, QuickEntryResults) {
       {"a page", "HQ?SC=600000", {"HQ"}, 1},
       {"home", "START", {}, 1},
       {"back to the home screen", "", {}, 1},
-      {"settings", "CFG_CFG", {"_SELF"}, 1},
+      {"settings", "CFG_CFG", {"CFG_CFG"}, 1},
       {"quick entry again", "QUOTE", {}, 2},
   };
   for (const Case& c : cases) {

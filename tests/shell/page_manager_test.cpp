@@ -9,81 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/download_queue.h"
-#include "core/globals.h"
-#include "core/http_client.h"
-#include "core/page_cache.h"
-#include "core/variable_store.h"
 #include "platform/net/wininet.h"
-#include "platform/win/host.h"
-#include "platform/win/win.h"
-#include "tools/pageserver/page_server.h"
+#include "tests/shell/page_server_fixture.h"
 
 namespace {
 
-using quilla::pageserver::Fault;
-using quilla::pageserver::PageServer;
+using namespace shelltest;
 
-const char kSvr1[] = "127.0.4.1:8080";
-const char kSvr2[] = "127.0.4.2:8090";
-const char kOwn[] = "127.0.4.3:8080";
-const char kDistributor[] = "127.0.4.9:8080";
-
-std::string ListPage(const std::string& code, const std::string& title, int bufferType) {
-  return "<package><type>1</type><list><pageCode>" + code + "</pageCode><pageType>2</pageType><pageTitle>" + title +
-         "</pageTitle><bufferType>" + std::to_string(bufferType) + "</bufferType></list></package>";
-}
-
-CUtf8String U(const std::string& s) { return CUtf8String(s.c_str()); }
-
-}  // namespace
-
-static void PrintTo(const CUtf8String& s, std::ostream* os) { *os << '"' << s.GetString() << '"'; }
-
-namespace {
-
-class PageManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    quilla::win::ResetForTests();
-    quilla::win::InitScreen(240, 320);
-    quilla::win::BindUiThread();
-    for (const char* s : {kSvr1, kSvr2, kOwn}) {
-      server_.AddServer(s, "pages");
-      server_.SetPage(s, "QXR", ListPage("QXR", s, 0));
-      server_.SetPage(s, "NEWS", ListPage("NEWS", "news", 1));
-    }
-    server_.AddServer(kDistributor, "distributor", {{"result", "0"}, {"server1", kSvr1}, {"server2", kSvr2}});
-    std::string error;
-    ASSERT_TRUE(server_.StartOnFreeAddress(8080, &error)) << error;
-    g_wapProxy = U(server_.Address());
-    g_defaultDistributor1 = U(std::string(kDistributor) + "/DB");
-    g_defaultDistributor2 = U(std::string(kDistributor) + "/DB");
-    ClearAllStores();
-    SetVar(U("_GetServersOK"), U("true"));
-    SetVar(U("_Svr1"), U(kSvr1));
-    SetVar(U("_Svr2"), U(kSvr2));
-    SetCurrentServer(U(kSvr1));
-    SetHttpConnectionHooks({});
-    g_httpClient.Reset();
-    ASSERT_TRUE(StartDownloadThread());
-  }
-  void TearDown() override {
-    StopDownloadThread();
-    ClearAllStores();
-    quilla::win::ResetForTests();
-  }
-  // The servers asked for pages, in order.
-  std::vector<std::string> PageServersAsked() const {
-    std::vector<std::string> servers;
-    for (const auto& r : server_.Requests())
-      if (r.target.rfind("/K9/", 0) == 0) servers.push_back(r.server);
-    return servers;
-  }
-
-  PageServer server_{""};
-  CPageManager manager_;
-};
+class PageManagerTest : public PageServerTest {};
 
 TEST_F(PageManagerTest, FetchedPageIsReadCachedAndServedFromTheCacheAgain) {
   CAction action(U("QXR"), U("自选股"));

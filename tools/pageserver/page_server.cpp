@@ -173,8 +173,10 @@ bool FindPage(const std::string& folder, const std::string& code, const std::str
   return ReadFile(folder + "/" + code + ".page", page);
 }
 
-// Fills in a page file's directives (README.md lists them).
-std::string Expand(const std::string& folder, const std::string& text, const std::map<std::string, std::string>& params) {
+// Fills in a page file's directives (README.md lists them). answer counts the earlier answers
+// to the same page code; -1 leaves "${cycle:...}" as written.
+std::string Expand(const std::string& folder, const std::string& text, const std::map<std::string, std::string>& params,
+                   int answer) {
   std::string out;
   size_t pos = 0;
   auto param = [&](const std::string& name) {
@@ -219,6 +221,10 @@ std::string Expand(const std::string& folder, const std::string& text, const std
           const auto lines = FileLines(folder + "/" + file);
           for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) out += lines[i];
         }
+      } else if (inner.rfind("cycle:", 0) == 0 && answer >= 0) {
+        const std::string file = inner.substr(6);
+        const auto lines = SafeName(file) ? FileLines(folder + "/" + file) : std::vector<std::string>();
+        if (!lines.empty()) out += Expand(folder, lines[static_cast<size_t>(answer) % lines.size()], params, -1);
       } else {
         out += text.substr(pos, close + 1 - pos);  // not a directive: kept as written
       }
@@ -324,6 +330,7 @@ struct PageServer::Server {
   std::map<std::string, Fault> pageFaults;
   std::map<std::string, std::string> pages;  // run-time answers
   int wmlServed = 0;
+  std::map<std::string, int> answers;  // answers given, by page code
 };
 
 PageServer::PageServer(std::string contentDir, std::string logFile)
@@ -651,7 +658,12 @@ void PageServer::Answer(int fd, LoggedRequest& request, const std::string& versi
           contentDir_ + "/" + (server->values.count("folder") ? server->values["folder"] : std::string("pages"));
       if (!found && !contentDir_.empty()) found = FindPage(folder, code, query, &page);
       if (found) {
-        body = Expand(folder, page, ParseQuery(query));
+        int answer = 0;
+        {
+          std::lock_guard<std::mutex> lock(lock_);
+          answer = server->answers[code]++;
+        }
+        body = Expand(folder, page, ParseQuery(query), answer);
       } else {
         status = 404;
         body = "not found";

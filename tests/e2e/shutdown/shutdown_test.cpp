@@ -41,19 +41,22 @@ TEST_F(ClosingThePhone, WhileTheWaitStripIsUpEndsWithinTwoSecondsAndSavesTheSett
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KeepRoot(false);
-    Clock::time_point stripUp{};
+    Clock::time_point stripUp{}, lastAlive{};
     bool seen = false;
     const HostRun run = Run(UpToTheHomeScreenWhileBusy() + Tap(HomeIcon(0, s)) + "wait-window CHttpWaitForm 10000\n" +
                                 c.afterStrip,
                             s, [&] {
+                              // The last moment the program was seen running: its end is at
+                              // most one poll later, whatever the test does after it.
+                              if (HostPid() != 0) lastAlive = Clock::now();
                               if (seen || !StripUp(LinesSoFar())) return;
                               seen = true;
                               stripUp = Clock::now();
                               if (c.signal) kill(HostPid(), SIGTERM);
                             });
-    const double seconds = std::chrono::duration<double>(Clock::now() - stripUp).count();
+    const double seconds = std::chrono::duration<double>(lastAlive - stripUp).count();
     ASSERT_TRUE(seen) << run.Log();
-    EXPECT_LT(seconds, 2.0) << run.Log();
+    EXPECT_LT(seconds, 2.0 * kRealTimeFactor) << run.Log();
     EXPECT_EQ(run.status, 0) << run.Log();
     EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHttpWaitForm", "modal-end CHttpWaitForm IDCANCEL",
                                     "modal-end CQuillaMainDialog IDCANCEL", "exit 0"}))

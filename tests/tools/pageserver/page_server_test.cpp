@@ -86,6 +86,8 @@ class PageServerTest : public ::testing::Test {
     Write("pages/routes.txt", "# code query file\nHOME SC=600000&X=1 special.page\n");
     Write("pages/special.page", "special ${q:SC}");
     Write("pages/BROKEN.page", "broken body");
+    Write("pages/Tick.page", "<a9>${cycle:ticks.txt}</a9>");
+    Write("pages/ticks.txt", "t0 ~{甲} ${q:SC}\nt1\n");
     server_ = std::make_unique<PageServer>(dir_, dir_ + "/log.jsonl");
     std::string error;
     ASSERT_TRUE(server_->StartOnFreeAddress(8080, &error)) << error;
@@ -145,6 +147,15 @@ TEST_F(PageServerTest, RoutesByOnlineHost) {
   }
   // The armoured title decodes back with the deployment's alphabets.
   EXPECT_EQ(std::string(TildeDecode(TildeEncode("行情")).GetString()), "行情");
+}
+
+TEST_F(PageServerTest, CycleGivesTheNextLineOnEveryAnswerToTheCode) {
+  const std::string first = "<a9>t0 " + std::string(TildeEncode("甲").GetString()) + " 7</a9>";
+  const std::string expected[] = {first, "<a9>t1</a9>", first};
+  for (const std::string& body : expected) EXPECT_EQ(Fetch(*server_, Get("127.1.0.5:8080", "/K9/Tick?SC=7")).body, body);
+  // Another code, or another server, counts on its own.
+  EXPECT_EQ(Fetch(*server_, Get("127.1.0.5:8080", "/K9/HOME?SC=1")).status, 200);
+  EXPECT_EQ(Fetch(*server_, Get("127.1.0.5:8080", "/K9/Tick?SC=7")).body, "<a9>t1</a9>");
 }
 
 TEST_F(PageServerTest, FaultsOnDemand) {

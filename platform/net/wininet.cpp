@@ -361,7 +361,24 @@ bool ConnectThroughCurl(Handle& r) {
   return true;
 }
 
-int Wait(Handle& r, short events, long long deadline);
+// Waits until the socket is ready for the events, the handle is closed or the time-out passes.
+// Returns 1 ready, 0 timed out, -1 closed (the last error is set for the last two).
+int Wait(Handle& r, short events, long long deadline) {
+  for (;;) {
+    if (r.Aborted()) {
+      SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+      return -1;
+    }
+    const long long left = deadline - NowMs();
+    if (left <= 0) {
+      SetLastError(ERROR_INTERNET_TIMEOUT);
+      return 0;
+    }
+    pollfd fd{r.sock, events, 0};
+    const int n = poll(&fd, 1, static_cast<int>(std::min<long long>(left, kSliceMs)));
+    if (n > 0) return 1;
+  }
+}
 
 // A plain connection to an IPv4 address, with the connect time-out, cancelled when the handle
 // closes; the errors are libcurl's for the same cases. Sets the last error on failure.
@@ -397,25 +414,6 @@ bool Connect(Handle& r) {
   in_addr address{};
   if (!r.secure && ::inet_pton(AF_INET, r.parent->host.c_str(), &address) == 1) return ConnectDirect(r, address);
   return ConnectThroughCurl(r);
-}
-
-// Waits until the socket is ready for the events, the handle is closed or the time-out passes.
-// Returns 1 ready, 0 timed out, -1 closed (the last error is set for the last two).
-int Wait(Handle& r, short events, long long deadline) {
-  for (;;) {
-    if (r.Aborted()) {
-      SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
-      return -1;
-    }
-    const long long left = deadline - NowMs();
-    if (left <= 0) {
-      SetLastError(ERROR_INTERNET_TIMEOUT);
-      return 0;
-    }
-    pollfd fd{r.sock, events, 0};
-    const int n = poll(&fd, 1, static_cast<int>(std::min<long long>(left, kSliceMs)));
-    if (n > 0) return 1;
-  }
 }
 
 // One send or receive on the exchange's connection, with libcurl's results: CURLE_AGAIN when

@@ -8,14 +8,13 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line pages open in the K-line chart form, fund charts in the fund chart form,
-// articles and images in theirs; intraday charts are shown in the generic page form until their
-// form exists. A table page is read and its rows checked against its column count before its
-// form is shown; a table that fails gives the network-error page for the request that brought
-// it.
+// Forms: K-line, intraday and fund pages open in their chart forms, articles and images in
+// theirs. A table page is read and its rows checked against its column count before its form is
+// shown; a table that fails gives the network-error page for the request that brought it.
 #include <memory>
 
 #include "charts/fund_form.h"
+#include "charts/intraday_form.h"
 #include "charts/kline_form.h"
 #include "core/globals.h"
 #include "core/history.h"
@@ -161,6 +160,9 @@ void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** n
   switch (form) {
     case nav::PageForm::KLine:
       RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
+      break;
+    case nav::PageForm::Intraday:
+      RunFormOnce<CHCustomForm2>(page, &m_pageManager, nextAction, nextPage);
       break;
     case nav::PageForm::FundChart:
       RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);

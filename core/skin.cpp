@@ -240,7 +240,10 @@ namespace {
 
 // The command of the button the pen went down on (0: none). A release posts its command only
 // over the same button, so that sliding off a pressed button onto another never runs the other.
-int g_penDownCommand = 0;
+// A screen that does not pass its pen-downs (the K-line chart) leaves kNoPenDown, and a release
+// over a button runs it.
+constexpr int kNoPenDown = -1;
+int g_penDownCommand = kNoPenDown;
 
 }  // namespace
 
@@ -288,8 +291,8 @@ void HitTestButtonBars(CWnd* window, int x, int y, BOOL withBack, BOOL penDown) 
     DrawButtonImage(window, pressed, rect.left, rect.top);
     return;
   }
-  const bool sameButton = command != 0 && command == g_penDownCommand;
-  g_penDownCommand = 0;
+  const bool sameButton = command != 0 && (command == g_penDownCommand || g_penDownCommand == kNoPenDown);
+  g_penDownCommand = kNoPenDown;
   if (command == 0) return;
   DrawButtonImage(window, normal, rect.left, rect.top);
   if (sameButton && window != nullptr) window->PostMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);

@@ -150,6 +150,11 @@ void SdlScreen::Poll() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        // F3 turns the phone, as the script's "rotate" does.
+        if (e.key.keysym.sym == SDLK_F3) {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) quilla::win::PostToUiThread([] { quilla::win::Rotate(); });
+          break;
+        }
         if (UINT vk = KeyFor(e.key.keysym.sym)) quilla::win::InjectKey(vk, e.type == SDL_KEYDOWN);
         break;
       default:

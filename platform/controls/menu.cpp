@@ -230,6 +230,13 @@ LRESULT MenuBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_KEYDOWN: {
+      // The soft keys: F1 the bar's left button, F2 its right one.
+      const size_t index = wParam == VK_F1 ? 0 : wParam == VK_F2 ? 1 : d->items.size();
+      if (index < d->items.size() && Selectable(d->items[index]) && (lParam & 0x40000000) == 0)
+        ::PostMessage(d->owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(d->items[index].id), 0), 0);
+      return 0;
+    }
     case WM_DESTROY:
       if (auto it = Bars().find(d->owner); it != Bars().end() && it->second == h) Bars().erase(it);
       return 0;
@@ -381,8 +388,23 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   return TRUE;
 }
 
+namespace {
+
+// The shell hands the soft keys to the visible menu bar of the focus window or of one of its
+// parents.
+HWND SoftKeyBar(HWND focus) {
+  for (HWND h = focus; h != nullptr; h = ::GetParent(h)) {
+    const auto it = Bars().find(h);
+    if (it != Bars().end() && ::IsWindow(it->second) && ::IsWindowVisible(it->second)) return it->second;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   EnsureClasses();
+  quilla::win::SetSoftKeyRouter(&SoftKeyBar);
   if (!info) return FALSE;
   info->hwndMB = nullptr;
   if (!::IsWindow(info->hwndParent)) return FALSE;

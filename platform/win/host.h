@@ -101,6 +101,9 @@ std::vector<std::string> DescribeWindows();
 // Asks the program to close: WM_CLOSE to the running modal dialogs, innermost first, and to the
 // main window (any thread).
 void RequestClose();
+// The soft keys (F1, F2) go to the window the router names for the focus window, when it names
+// one, instead of the focus window: the shell's menu bar installs it.
+void SetSoftKeyRouter(HWND (*router)(HWND focus));
 // The application's main window (the framework installs the query).
 void SetMainWindowQuery(CWnd* (*query)());
 CWnd* MainWindow();

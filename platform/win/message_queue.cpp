@@ -97,6 +97,8 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return m;
 }
 
+HWND (*g_softKeyRouter)(HWND) = nullptr;
+
 // Turns one input event into a message for the window it reaches now (UI thread).
 std::optional<MSG> Cook(const RawInput& in) {
   switch (in.kind) {
@@ -123,6 +125,9 @@ std::optional<MSG> Cook(const RawInput& in) {
     case RawInput::KeyDown:
     case RawInput::KeyUp: {
       HWND target = KeyTarget();
+      if ((in.vk == VK_F1 || in.vk == VK_F2) && g_softKeyRouter != nullptr) {
+        if (HWND bar = g_softKeyRouter(target)) target = bar;
+      }
       if (!target) return std::nullopt;
       LPARAM lp = 1 | (static_cast<LPARAM>(in.scan & 0xFF) << 16);
       if (in.kind == RawInput::KeyUp) lp |= static_cast<LPARAM>(0xC0000000u);
@@ -346,6 +351,8 @@ using namespace detail;
 void InjectPenDown(int x, int y) { PushRaw(Raw(RawInput::PenDown, x, y)); }
 void InjectPenMove(int x, int y) { PushRaw(Raw(RawInput::PenMove, x, y)); }
 void InjectPenUp(int x, int y) { PushRaw(Raw(RawInput::PenUp, x, y)); }
+void SetSoftKeyRouter(HWND (*router)(HWND focus)) { detail::g_softKeyRouter = router; }
+
 void InjectKey(UINT vk, bool down) {
   RawInput in = Raw(down ? RawInput::KeyDown : RawInput::KeyUp);
   in.vk = vk;

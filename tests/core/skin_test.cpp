@@ -658,6 +658,7 @@ TEST_F(SkinTest, ReleaseRunsACommandOnlyOverTheButtonPressed) {
     POINT up;
     bool paintBetween;
     std::vector<int> posted;
+    bool downPassed = true;  // the K-line chart passes only its releases
   };
   const Case cases[] = {
       {"slide from quick entry to a bottom button", {120, 10}, {70, 310}, false, {}},
@@ -665,10 +666,12 @@ TEST_F(SkinTest, ReleaseRunsACommandOnlyOverTheButtonPressed) {
       {"release over the button pressed", {70, 310}, {72, 311}, false, {ID_BOTTOMBAR_FAVOURITES}},
       {"a repaint while the pen is down", {120, 10}, {120, 10}, true, {ID_TOPBAR_QUICKENTRY}},
       {"down outside, up on a button", {60, 160}, {70, 310}, false, {}},
+      {"a screen that passes no pen-down, up on a button", {0, 0}, {70, 310}, false, {ID_BOTTOMBAR_FAVOURITES}, false},
+      {"and up outside", {0, 0}, {60, 160}, false, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HitTestButtonBars(&wnd, c.down.x, c.down.y, TRUE, TRUE);
+    if (c.downPassed) HitTestButtonBars(&wnd, c.down.x, c.down.y, TRUE, TRUE);
     if (c.paintBetween) PaintBars(wnd, TRUE, TRUE, 24, 36);
     HitTestButtonBars(&wnd, c.up.x, c.up.y, TRUE, FALSE);
     EXPECT_EQ(TakeCommands(), c.posted);

@@ -265,6 +265,28 @@ TEST_F(KLine, TheChartTurnsWithTheScreen) {
   }
 }
 
+// The title and bottom bars of the chart: the chart passes only its releases to the bars, and a
+// release over a button runs it.
+TEST_F(KLine, TheBarButtonsRunTheirCommands) {
+  const Screen s = kQvga;
+  const Point home{SkinBars(s).homeWidth / 2, s.height - SkinBars(s).bottomHeight / 2};
+  HostRun run = Run(ToTheChart(s, 0) + Tap(KeyboardButton(s)) + "wait-window CHotKDlg 10000\nidle 10000\n" +
+                        "key ESCAPE\nidle 10000\n" + Tap(Back(s)) + WaitForPage() + "windows\nquit\n",
+                    s);
+  ASSERT_EQ(run.status, 0) << run.Log();
+  EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHCustomForm", "modal-begin CHotKDlg", "modal-end CHotKDlg IDCANCEL",
+                                  "modal-end CHCustomForm IDCANCEL", "modal-begin CCustomForm"}));
+  // "back": the list of 沪深A股 once more (行情, 沪深A股, then 沪深A股 from the cache).
+  EXPECT_EQ(Count(run.lines, "modal-begin CCustomForm"), 3) << run.Log();
+  EXPECT_TRUE(Visible(run.lines, "CCustomForm"));
+
+  run = Run(ToTheChart(s, 0) + Tap(home) + "idle 10000\nwindows\nquit\n", s);
+  ASSERT_EQ(run.status, 0) << run.Log();
+  EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHCustomForm", "modal-end CHCustomForm IDCANCEL"}));
+  EXPECT_FALSE(Visible(run.lines, "CHCustomForm"));
+  EXPECT_FALSE(Visible(run.lines, "CCustomForm"));
+}
+
 // The quick-entry dialog's "K线" key, with the code typed on its keypad.
 TEST_F(KLine, QuickEntryOpensTheChartOfTheTypedCode) {
   const Screen s = kQvga;

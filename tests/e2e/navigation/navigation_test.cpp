@@ -235,6 +235,26 @@ TEST_F(Navigation, AnInputFormFilledWithTheSoftKeyboardSendsTheTypedValue) {
   }
 }
 
+// The soft keys press the buttons of an input form's menu bar: F1 "关闭输入法" hides the bar (F2
+// then goes to the field), F2 "返回首页" leads home.
+TEST_F(Navigation, TheSoftKeysPressTheMenuBarOfAnInputForm) {
+  ServeForm();
+  const Screen s = kQvga;
+  HostRun run = Run(ToThePage(s) + "windows\nkey F1\nidle 10000\nwindows\nkey F2\nidle 10000\nquit\n", s);
+  EXPECT_EQ(run.status, 0) << run.Log();
+  const std::vector<ListedWindow> bars = Listed(run.lines, " MenuBar ");
+  ASSERT_EQ(bars.size(), 2u) << run.Log();
+  EXPECT_TRUE(bars[0].visible);
+  EXPECT_FALSE(bars[1].visible);
+  EXPECT_EQ(Count(run.lines, "modal-begin CCustomForm"), 1);
+
+  run = Run(ToThePage(s) + "key F2\nidle 10000\nwindows\nquit\n", s);
+  EXPECT_EQ(run.status, 0) << run.Log();
+  EXPECT_TRUE(InOrder(run.lines, {"modal-begin CCustomForm", "modal-end CCustomForm IDCANCEL"}));
+  EXPECT_FALSE(Visible(run.lines, "CCustomForm")) << run.Log();
+  EXPECT_TRUE(run.PageRequests("FormDo").empty());
+}
+
 TEST_F(Navigation, CancelInTheWaitStripKeepsTheForm) {
   ServeList();
   for (const Screen& s : kBothSizes) {

@@ -115,6 +115,20 @@ TEST_F(MenuTest, MenuBarFromATableSendsItsCommandsAndIsFoundByItsOwner) {
   EXPECT_EQ(::GetFocus(), edit.m_hWnd);
   EXPECT_EQ(::GetActiveWindow(), form.m_hWnd);
   EXPECT_TRUE(::IsWindowVisible(mbi.hwndMB));
+  // The soft keys press its buttons, F1 the left one and F2 the right one, whatever has the
+  // focus; the edit sees neither key. Hidden, the bar leaves them to the focus window.
+  form.seen.clear();
+  Key(VK_F2);
+  Key(VK_F1);
+  Pump();
+  EXPECT_EQ(Commands(form), (std::vector<int>{32780, 32778}));
+  EXPECT_EQ(edit.GetWindowTextLength(), 0);
+  ::ShowWindow(mbi.hwndMB, SW_HIDE);
+  form.seen.clear();
+  Key(VK_F1);
+  Pump();
+  EXPECT_TRUE(Commands(form).empty());
+  ::ShowWindow(mbi.hwndMB, SW_SHOW);
   // The window turned to landscape: looked up again, the bar is at the new bottom, full width.
   form.MoveWindow(0, 0, 320, 240);
   ASSERT_EQ(SHFindMenuBar(form.m_hWnd), mbi.hwndMB);

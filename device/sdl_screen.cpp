@@ -1,13 +1,55 @@
 #include "device/sdl_screen.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "platform/win/host.h"
 #include "platform/win/messages.h"
 
 namespace quilla::host {
+namespace {
+
+// SDL2 is loaded when the window opens, not with the program: a headless run never maps it
+// nor the thirty-odd libraries it brings (X11, Wayland, the sound servers and codecs).
+#define QUILLA_SDL_FUNCTIONS(X)                                                                              \
+  X(SDL_Init) X(SDL_Quit) X(SDL_GetError) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_SetWindowSize)      \
+  X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_CreateTexture) X(SDL_DestroyTexture) X(SDL_UpdateTexture) \
+  X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_PollEvent)
+
+struct SdlLibrary {
+#define QUILLA_SDL_POINTER(name) decltype(&::name) name = nullptr;
+  QUILLA_SDL_FUNCTIONS(QUILLA_SDL_POINTER)
+#undef QUILLA_SDL_POINTER
+};
+
+// The library's functions, or null with the reason (loaded once, never unloaded).
+const SdlLibrary* LoadSdl(std::string* error) {
+  static SdlLibrary library;
+  static std::string failure;
+  static bool loaded = [] {
+    void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      failure = std::string("SDL: ") + ::dlerror();
+      return false;
+    }
+#define QUILLA_SDL_RESOLVE(name)                                                     \
+  library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));        \
+  if (library.name == nullptr) {                                                    \
+    failure = "SDL: the library has no " #name;                                      \
+    return false;                                                                    \
+  }
+    QUILLA_SDL_FUNCTIONS(QUILLA_SDL_RESOLVE)
+#undef QUILLA_SDL_RESOLVE
+    return true;
+  }();
+  if (!loaded) *error = failure;
+  return loaded ? &library : nullptr;
+}
+
+}  // namespace
 
 struct SdlScreen::Impl {
+  const SdlLibrary* sdl = nullptr;
   int zoom = 2;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -19,26 +61,29 @@ struct SdlScreen::Impl {
 };
 
 std::unique_ptr<SdlScreen> SdlScreen::Open(int zoom, std::string* error) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("SDL: ") + SDL_GetError();
+  const SdlLibrary* sdl = LoadSdl(error);
+  if (sdl == nullptr) return nullptr;
+  if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("SDL: ") + sdl->SDL_GetError();
     return nullptr;
   }
   std::unique_ptr<SdlScreen> s(new SdlScreen());
   s->impl_ = std::make_unique<Impl>();
+  s->impl_->sdl = sdl;
   s->impl_->zoom = zoom;
   const auto& surface = quilla::win::Screen();
-  s->impl_->window = SDL_CreateWindow("Quilla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surface.width * zoom,
-                                      surface.height * zoom, 0);
+  s->impl_->window = sdl->SDL_CreateWindow("Quilla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           surface.width * zoom, surface.height * zoom, 0);
   if (!s->impl_->window) {
-    *error = std::string("SDL window: ") + SDL_GetError();
-    SDL_Quit();
+    *error = std::string("SDL window: ") + sdl->SDL_GetError();
+    sdl->SDL_Quit();
     return nullptr;
   }
-  s->impl_->renderer = SDL_CreateRenderer(s->impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  s->impl_->renderer = sdl->SDL_CreateRenderer(s->impl_->window, -1, SDL_RENDERER_SOFTWARE);
   if (!s->impl_->renderer) {
-    *error = std::string("SDL renderer: ") + SDL_GetError();
-    SDL_DestroyWindow(s->impl_->window);
-    SDL_Quit();
+    *error = std::string("SDL renderer: ") + sdl->SDL_GetError();
+    sdl->SDL_DestroyWindow(s->impl_->window);
+    sdl->SDL_Quit();
     return nullptr;
   }
   return s;
@@ -46,10 +91,11 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(int zoom, std::string* error) {
 
 SdlScreen::~SdlScreen() {
   if (!impl_) return;
-  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
-  if (impl_->window) SDL_DestroyWindow(impl_->window);
-  SDL_Quit();
+  const SdlLibrary* sdl = impl_->sdl;
+  if (impl_->texture) sdl->SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) sdl->SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) sdl->SDL_DestroyWindow(impl_->window);
+  sdl->SDL_Quit();
 }
 
 namespace {
@@ -78,7 +124,7 @@ UINT KeyFor(SDL_Keycode key) {
 void SdlScreen::Poll() {
   SDL_Event e;
   const int z = impl_->zoom;
-  while (SDL_PollEvent(&e)) {
+  while (impl_->sdl->SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         quilla::win::RequestClose();
@@ -122,20 +168,21 @@ void SdlScreen::Present() {
   const std::uint64_t generation = quilla::win::ScreenGeneration();
   if (generation == impl_->shown) return;
   impl_->shown = generation;
+  const SdlLibrary* sdl = impl_->sdl;
   const auto& surface = quilla::win::Screen();
   if (surface.width != impl_->textureW || surface.height != impl_->textureH) {
-    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                       surface.width, surface.height);
+    if (impl_->texture) sdl->SDL_DestroyTexture(impl_->texture);
+    impl_->texture = sdl->SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                            surface.width, surface.height);
     impl_->textureW = surface.width;
     impl_->textureH = surface.height;
-    SDL_SetWindowSize(impl_->window, surface.width * impl_->zoom, surface.height * impl_->zoom);
+    sdl->SDL_SetWindowSize(impl_->window, surface.width * impl_->zoom, surface.height * impl_->zoom);
   }
   if (!impl_->texture) return;
-  SDL_UpdateTexture(impl_->texture, nullptr, surface.pixels.data(), surface.width * 4);
-  SDL_RenderClear(impl_->renderer);
-  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-  SDL_RenderPresent(impl_->renderer);
+  sdl->SDL_UpdateTexture(impl_->texture, nullptr, surface.pixels.data(), surface.width * 4);
+  sdl->SDL_RenderClear(impl_->renderer);
+  sdl->SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  sdl->SDL_RenderPresent(impl_->renderer);
 }
 
 }  // namespace quilla::host

@@ -2,9 +2,15 @@
 // realised size, line breaking and DrawText / ExtTextOut / GetTextExtentPoint32.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,17 +35,22 @@ struct Glyph {
 
 class RealFont {
  public:
-  RealFont(FT_Face face, int em, int xPixels, bool bold) : face_(face), bold_(bold) {
+  // The face is shared by every realised size; each has a size object of its own.
+  RealFont(FT_Face face, int em, int xPixels, bool bold) : bold_(bold) {
     metrics_.height = em;
     metrics_.ascent = (em * 84 + 50) / 100;
     metrics_.descent = em - metrics_.ascent;
     metrics_.aveWidth = std::max(1, (xPixels + 1) / 2);
     metrics_.maxWidth = std::max(1, xPixels);
     xPixels_ = xPixels;
-    if (face_ != nullptr) FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(xPixels) * 64, static_cast<FT_F26Dot6>(em) * 64, 72, 72);
+    if (face != nullptr && FT_New_Size(face, &size_) == 0) {
+      face_ = face;
+      FT_Activate_Size(size_);
+      FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(xPixels) * 64, static_cast<FT_F26Dot6>(em) * 64, 72, 72);
+    }
   }
   ~RealFont() {
-    if (face_ != nullptr) FT_Done_Face(face_);
+    if (size_ != nullptr) FT_Done_Size(size_);
   }
   RealFont(const RealFont&) = delete;
   RealFont& operator=(const RealFont&) = delete;
@@ -68,6 +79,7 @@ class RealFont {
       g.advance = fallback;
       return g;
     }
+    FT_Activate_Size(size_);
     const FT_UInt index = FT_Get_Char_Index(face_, ch);
     if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) {
       g.advance = fallback;
@@ -106,7 +118,8 @@ class RealFont {
     return g;
   }
 
-  FT_Face face_;
+  FT_Face face_ = nullptr;
+  FT_Size size_ = nullptr;
   int xPixels_ = 0;
   bool bold_;
   FontMetrics metrics_;
@@ -142,9 +155,95 @@ FontFile FindFontFile() {
   return FontFile{};
 }
 
+// The font file is read through a stream of its own (pread on one descriptor), not mapped:
+// FreeType keeps the few tables it needs in memory (character map, glyph locations, the bitmap
+// strikes' index) and reads each glyph once, when it is first drawn. A mapping of the 16 MB
+// file would instead bring into the process the pages around every glyph it touched, several
+// megabytes for one screen of Chinese text. FreeType reads a glyph's metrics two bytes at a
+// time, so small reads are served from a few cached blocks of the file.
+class FontStream {
+ public:
+  // A new stream over the file (FreeType closes it with its face, or when opening fails).
+  static FT_Stream Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+      ::close(fd);
+      return nullptr;
+    }
+    auto* file = new FontStream(fd);
+    file->stream_.size = static_cast<unsigned long>(info.st_size);
+    file->stream_.descriptor.pointer = file;
+    file->stream_.read = &Read;
+    file->stream_.close = &Close;
+    return &file->stream_;
+  }
+
+ private:
+  static constexpr unsigned long kBlockSize = 4096;
+  static constexpr int kBlocks = 32;
+  struct Block {
+    unsigned long start = 0;
+    unsigned long size = 0;  // 0: empty
+    unsigned long lastUse = 0;
+    unsigned char bytes[kBlockSize];
+  };
+
+  explicit FontStream(int fd) : fd_(fd) {}
+  static FontStream* Of(FT_Stream stream) { return static_cast<FontStream*>(stream->descriptor.pointer); }
+
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: non-zero is an error
+    return Of(stream)->ReadAt(offset, buffer, count);
+  }
+  static void Close(FT_Stream stream) { delete Of(stream); }
+  ~FontStream() { ::close(fd_); }
+
+  unsigned long ReadAt(unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const unsigned long start = offset - offset % kBlockSize;
+    if (offset + count > start + kBlockSize) return ReadFile(offset, buffer, count);
+    Block* block = nullptr;
+    for (Block& b : blocks_) {
+      if (b.size != 0 && b.start == start) block = &b;
+    }
+    if (block == nullptr) {
+      block = &blocks_[0];
+      for (Block& b : blocks_) {
+        if (b.lastUse < block->lastUse) block = &b;
+      }
+      block->start = start;
+      block->size = ReadFile(start, block->bytes, kBlockSize);
+    }
+    block->lastUse = ++uses_;
+    if (offset >= start + block->size) return 0;
+    const unsigned long n = std::min(count, start + block->size - offset);
+    std::memcpy(buffer, block->bytes + (offset - start), n);
+    return n;
+  }
+
+  unsigned long ReadFile(unsigned long offset, unsigned char* buffer, unsigned long count) const {
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<unsigned long>(n);
+    }
+    return done;
+  }
+
+  FT_StreamRec stream_{};
+  int fd_;
+  unsigned long uses_ = 0;
+  Block blocks_[kBlocks];
+};
+
 struct FontLibrary {
   FT_Library library = nullptr;
   FontFile file;
+  FT_Face face = nullptr;  // opened with the first font; every size shares it
+  bool faceOpened = false;
   std::map<std::tuple<int, int, bool>, std::unique_ptr<RealFont>> fonts;
 
   FontLibrary() {
@@ -152,18 +251,32 @@ struct FontLibrary {
     file = FindFontFile();
   }
 
+  FT_Face OpenFace(int index) {
+    FT_Stream stream = FontStream::Open(file.path);
+    if (stream == nullptr) return nullptr;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face opened = nullptr;
+    return FT_Open_Face(library, &args, index, &opened) == 0 ? opened : nullptr;
+  }
+
+  FT_Face Face() {
+    if (!faceOpened) {
+      faceOpened = true;
+      if (library != nullptr && !file.path.empty()) {
+        face = OpenFace(file.faceIndex);
+        if (face == nullptr && file.faceIndex != 0) face = OpenFace(0);
+      }
+    }
+    return face;
+  }
+
   RealFont* Get(int em, int xPixels, bool bold) {
     auto key = std::make_tuple(em, xPixels, bold);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second.get();
-    FT_Face face = nullptr;
-    if (library != nullptr && !file.path.empty()) {
-      if (FT_New_Face(library, file.path.c_str(), file.faceIndex, &face) != 0) {
-        face = nullptr;
-        if (FT_New_Face(library, file.path.c_str(), 0, &face) != 0) face = nullptr;
-      }
-    }
-    auto font = std::make_unique<RealFont>(face, em, xPixels, bold);
+    auto font = std::make_unique<RealFont>(Face(), em, xPixels, bold);
     RealFont* raw = font.get();
     fonts.emplace(key, std::move(font));
     return raw;

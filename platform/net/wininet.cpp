@@ -1,13 +1,25 @@
-// The HTTP subset on libcurl. libcurl resolves, connects and (for secure requests) does the TLS
-// handshake with verification; the request bytes are written and the answer read here, so
-// that the request leaves exactly as built and the body is pulled in the pieces asked for.
+// The HTTP subset. A plain request to a numeric IPv4 address (the gateway's, in every
+// deployment) is dialled here; for a secure request or a server named by its host name,
+// libcurl resolves, connects and does the TLS handshake with verification. Either way the
+// request bytes are written and the answer read here, so that the request leaves exactly as
+// built and the body is pulled in the pieces asked for.
+//
+// libcurl is loaded when the first connection needs it, not with the program: a run that
+// only speaks plain HTTP never maps it nor what it brings (two TLS stacks, Kerberos, LDAP, SSH).
 #include "platform/net/wininet.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -36,9 +48,48 @@ std::atomic<int> g_openRequests{0};
 std::mutex g_caLock;
 std::string g_caBundle;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#ifndef QUILLA_CURL_LIBRARY
+#define QUILLA_CURL_LIBRARY "libcurl.so.4"
+#endif
+
+// The libcurl functions in use, from the library loaded (and initialised) once, on first use.
+struct CurlLibrary {
+  decltype(&::curl_global_init) globalInit = nullptr;
+  decltype(&::curl_easy_init) init = nullptr;
+  decltype(&::curl_easy_setopt) setopt = nullptr;
+  decltype(&::curl_easy_perform) perform = nullptr;
+  decltype(&::curl_easy_getinfo) getinfo = nullptr;
+  decltype(&::curl_easy_send) send = nullptr;
+  decltype(&::curl_easy_recv) recv = nullptr;
+  decltype(&::curl_easy_cleanup) cleanup = nullptr;
+};
+
+// Null when the library cannot be loaded.
+const CurlLibrary* Curl() {
+  static const CurlLibrary* library = []() -> const CurlLibrary* {
+    void* handle = ::dlopen(QUILLA_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    auto* c = new CurlLibrary;
+    bool all = true;
+    auto resolve = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(handle, name));
+      all = all && fn != nullptr;
+    };
+    resolve(c->globalInit, "curl_global_init");
+    resolve(c->init, "curl_easy_init");
+    resolve(c->setopt, "curl_easy_setopt");
+    resolve(c->perform, "curl_easy_perform");
+    resolve(c->getinfo, "curl_easy_getinfo");
+    resolve(c->send, "curl_easy_send");
+    resolve(c->recv, "curl_easy_recv");
+    resolve(c->cleanup, "curl_easy_cleanup");
+    if (!all || c->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      delete c;
+      return nullptr;
+    }
+    return c;
+  }();
+  return library;
 }
 
 enum class Kind { Session, Connection, Request };
@@ -63,7 +114,7 @@ struct Handle {
   std::string accept;
   bool secure = false;
 
-  // The exchange of a request.
+  // The exchange of a request: libcurl's connection, or a socket of our own when curl is null.
   CURL* curl = nullptr;
   curl_socket_t sock = CURL_SOCKET_BAD;
   bool sent = false;
@@ -77,8 +128,13 @@ struct Handle {
   bool bodyDone = false;
 
   explicit Handle(Kind k) : kind(k) {}
-  ~Handle() {
-    if (curl) curl_easy_cleanup(curl);
+  ~Handle() { CloseConnection(); }
+
+  void CloseConnection() {
+    if (curl) Curl()->cleanup(curl);  // closes its socket
+    else if (sock != CURL_SOCKET_BAD) ::close(sock);
+    curl = nullptr;
+    sock = CURL_SOCKET_BAD;
   }
 
   bool Aborted() const {
@@ -250,9 +306,7 @@ DWORD MapCurlError(CURLcode code, const char* detail) {
 }
 
 void ResetExchange(Handle& r) {
-  if (r.curl) curl_easy_cleanup(r.curl);
-  r.curl = nullptr;
-  r.sock = CURL_SOCKET_BAD;
+  r.CloseConnection();
   r.sent = false;
   r.rawHeaders.clear();
   r.rx.clear();
@@ -264,10 +318,11 @@ void ResetExchange(Handle& r) {
   r.bodyDone = false;
 }
 
-// Resolves, connects and (secure) completes the TLS handshake. Sets the last error on failure.
-bool Connect(Handle& r) {
-  InitCurlOnce();
-  r.curl = curl_easy_init();
+// Resolves, connects and (secure) completes the TLS handshake through libcurl. Sets the last
+// error on failure.
+bool ConnectThroughCurl(Handle& r) {
+  const CurlLibrary* lib = Curl();
+  r.curl = lib != nullptr ? lib->init() : nullptr;
   if (!r.curl) {
     SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
     return false;
@@ -275,30 +330,30 @@ bool Connect(Handle& r) {
   const Handle& c = *r.parent;
   const std::string url = std::string(r.secure ? "https://" : "http://") + c.host + ":" + std::to_string(c.port) + "/";
   char detail[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(r.curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(r.curl, CURLOPT_CONNECT_ONLY, 1L);
-  curl_easy_setopt(r.curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(r.curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(r.curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(r.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
-  curl_easy_setopt(r.curl, CURLOPT_ERRORBUFFER, detail);
-  curl_easy_setopt(r.curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(r.curl, CURLOPT_XFERINFOFUNCTION, XferInfo);
-  curl_easy_setopt(r.curl, CURLOPT_XFERINFODATA, &r);
+  lib->setopt(r.curl, CURLOPT_URL, url.c_str());
+  lib->setopt(r.curl, CURLOPT_CONNECT_ONLY, 1L);
+  lib->setopt(r.curl, CURLOPT_NOSIGNAL, 1L);
+  lib->setopt(r.curl, CURLOPT_PROXY, "");
+  lib->setopt(r.curl, CURLOPT_NOPROXY, "*");
+  lib->setopt(r.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
+  lib->setopt(r.curl, CURLOPT_ERRORBUFFER, detail);
+  lib->setopt(r.curl, CURLOPT_NOPROGRESS, 0L);
+  lib->setopt(r.curl, CURLOPT_XFERINFOFUNCTION, XferInfo);
+  lib->setopt(r.curl, CURLOPT_XFERINFODATA, &r);
   if (r.secure) {
-    curl_easy_setopt(r.curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(r.curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->setopt(r.curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->setopt(r.curl, CURLOPT_SSL_VERIFYHOST, 2L);
     std::lock_guard<std::mutex> lock(g_caLock);
-    if (!g_caBundle.empty()) curl_easy_setopt(r.curl, CURLOPT_CAINFO, g_caBundle.c_str());  // copied by curl
+    if (!g_caBundle.empty()) lib->setopt(r.curl, CURLOPT_CAINFO, g_caBundle.c_str());  // copied by curl
   }
-  const CURLcode code = curl_easy_perform(r.curl);
-  curl_easy_setopt(r.curl, CURLOPT_ERRORBUFFER, nullptr);
+  const CURLcode code = lib->perform(r.curl);
+  lib->setopt(r.curl, CURLOPT_ERRORBUFFER, nullptr);
   if (code != CURLE_OK) {
     SetLastError(r.Aborted() ? ERROR_INTERNET_OPERATION_CANCELLED : MapCurlError(code, detail));
     return false;
   }
   curl_socket_t sock = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(r.curl, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK || sock == CURL_SOCKET_BAD) {
+  if (lib->getinfo(r.curl, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK || sock == CURL_SOCKET_BAD) {
     SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
     return false;
   }
@@ -325,6 +380,66 @@ int Wait(Handle& r, short events, long long deadline) {
   }
 }
 
+// A plain connection to an IPv4 address, with the connect time-out, cancelled when the handle
+// closes; the errors are libcurl's for the same cases. Sets the last error on failure.
+bool ConnectDirect(Handle& r, const in_addr& address) {
+  const curl_socket_t sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (sock < 0) {
+    SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
+    return false;
+  }
+  r.sock = sock;  // closed with the exchange
+  const int one = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(r.parent->port);
+  to.sin_addr = address;
+  if (::connect(sock, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return true;
+  if (errno != EINPROGRESS) {
+    SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
+    return false;
+  }
+  if (Wait(r, POLLOUT, NowMs() + g_connectTimeoutMs.load()) <= 0) return false;
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+    SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
+    return false;
+  }
+  return true;
+}
+
+bool Connect(Handle& r) {
+  in_addr address{};
+  if (!r.secure && ::inet_pton(AF_INET, r.parent->host.c_str(), &address) == 1) return ConnectDirect(r, address);
+  return ConnectThroughCurl(r);
+}
+
+// One send or receive on the exchange's connection, with libcurl's results: CURLE_AGAIN when
+// the socket is not ready, CURLE_OK with 0 bytes received at the end of the stream.
+CURLcode SendOnce(Handle& r, const char* data, size_t size, size_t* n) {
+  *n = 0;
+  if (r.curl) return Curl()->send(r.curl, data, size, n);
+  const ssize_t sent = ::send(r.sock, data, size, MSG_NOSIGNAL);
+  if (sent >= 0) {
+    *n = static_cast<size_t>(sent);
+    return CURLE_OK;
+  }
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? CURLE_AGAIN : CURLE_SEND_ERROR;
+}
+
+CURLcode ReceiveOnce(Handle& r, char* buffer, size_t size, size_t* n) {
+  *n = 0;
+  if (r.curl) return Curl()->recv(r.curl, buffer, size, n);
+  const ssize_t got = ::recv(r.sock, buffer, size, 0);
+  if (got >= 0) {
+    *n = static_cast<size_t>(got);
+    return CURLE_OK;
+  }
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? CURLE_AGAIN : CURLE_RECV_ERROR;
+}
+
 bool SendAll(Handle& r, const std::string& data) {
   size_t done = 0;
   long long deadline = NowMs() + g_sendTimeoutMs.load();
@@ -334,7 +449,7 @@ bool SendAll(Handle& r, const std::string& data) {
       return false;
     }
     size_t n = 0;
-    const CURLcode code = curl_easy_send(r.curl, data.data() + done, data.size() - done, &n);
+    const CURLcode code = SendOnce(r, data.data() + done, data.size() - done, &n);
     if (code == CURLE_AGAIN) {
       if (Wait(r, POLLOUT, deadline) <= 0) return false;
       continue;
@@ -364,7 +479,7 @@ bool ReceiveSome(Handle& r, long long deadline) {
       return false;
     }
     size_t n = 0;
-    const CURLcode code = curl_easy_recv(r.curl, buf, sizeof buf, &n);
+    const CURLcode code = ReceiveOnce(r, buf, sizeof buf, &n);
     if (code == CURLE_AGAIN) {
       if (Wait(r, POLLIN, deadline) <= 0) return false;
       continue;

@@ -46,6 +46,7 @@ struct Window {
   bool logged = false;      // shows in the device log and for wait-window
   bool visibleNow = false;  // as last published for wait-window
   bool shownOnce = false;
+  bool paintedInFull = false;  // `window-painted` logged
   std::string logClass;
   HWND savedFocus = nullptr;
   void* userData = nullptr;
@@ -79,6 +80,9 @@ void ResetWindowState();
 // Calls the window's procedure (its object's message map, then its class).
 LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends WM_PAINT and notes the first paint of a logged window in full view (the device log's
+// `window-painted CLASS`).
+LRESULT CallPaint(HWND hwnd);
 
 // Creates a window and attaches the object before WM_CREATE.
 HWND CreateWindowFor(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,

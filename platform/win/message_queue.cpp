@@ -603,7 +603,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (msg->message == WM_PAINT) {
     Window* w = Find(msg->hwnd);
     const std::uint64_t serial = w->paintSerial;
-    const LRESULT r = CallWindow(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
+    const LRESULT r = CallPaint(msg->hwnd);
     // A handler that never begins painting would get WM_PAINT without end.
     if (Window* again = Find(msg->hwnd); again && again->invalid && again->paintSerial == serial) {
       again->invalid = false;

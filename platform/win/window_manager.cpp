@@ -655,12 +655,49 @@ std::vector<RECT> VisibleRegion(HWND hwnd) {
   return region;
 }
 
+namespace detail {
+namespace {
+
+// No other window covers any of the window's part of the screen (its own children aside).
+bool InFullView(Window* w) {
+  const RECT r = Intersect(ScreenRect(w), ScreenBounds());
+  if (RectEmpty(r)) return false;
+  for (Window* x = w; x; x = x->parent) {
+    for (Window* s : SiblingsOf(x)) {
+      if (s == x) break;
+      if (!s->destroying && EffectivelyVisible(s) && !RectEmpty(Intersect(ScreenRect(s), r))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The device log's `window-painted CLASS`: a logged window has finished its first WM_PAINT with
+// nothing over it, so that the screen shows it whole (its children paint themselves after it).
+// Once per window; the splash and then the home screen, for instance, each log it when they
+// first appear (the start-up benchmark times them by it).
+LRESULT CallPaint(HWND hwnd) {
+  Window* w = Find(hwnd);
+  const std::uint64_t serial = w ? w->paintSerial : 0;
+  const LRESULT result = CallWindow(hwnd, WM_PAINT, 0, 0);
+  w = Find(hwnd);
+  if (w && w->logged && !w->paintedInFull && w->paintSerial != serial && !w->destroying && EffectivelyVisible(w) &&
+      InFullView(w)) {
+    w->paintedInFull = true;
+    quilla::device::Log("window-painted " + w->logClass);
+  }
+  return result;
+}
+
+}  // namespace detail
+
 void PaintAll() {
   for (int guard = 0; guard < 10000; ++guard) {
     Window* w = FirstInvalid(nullptr);
     if (!w) return;
     HWND h = ToHandle(w);
-    CallWindow(h, WM_PAINT, 0, 0);
+    CallPaint(h);
     if (Window* again = Find(h); again && again == FirstInvalid(h)) {
       // A handler that never validates would repaint forever.
       again->invalid = false;
@@ -1168,7 +1205,7 @@ BOOL UpdateWindow(HWND hwnd) {
   Window* w = Find(hwnd);
   if (!w) return FALSE;
   if (w->invalid && EffectivelyVisible(w)) {
-    CallWindow(hwnd, WM_PAINT, 0, 0);
+    CallPaint(hwnd);
     if (Window* again = Find(hwnd)) {
       if (again->invalid && again->paintClip.empty()) {
         again->invalid = false;

@@ -27,9 +27,9 @@ struct Exchange {
 
   Exchange(int port, const char16_t* verb = u"GET", const char16_t* target = u"/K9/x?a=1",
            const char16_t* version = u"HTTP/1.0", const char16_t* accept = u"*/*", DWORD flags = 0,
-           const char16_t* agent = u"QuillaPPC 320*240") {
+           const char16_t* agent = u"QuillaPPC 320*240", const char16_t* host = u"127.0.0.1") {
     session = InternetOpen(agent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    connection = InternetConnect(session, u"127.0.0.1", static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+    connection = InternetConnect(session, host, static_cast<INTERNET_PORT>(port), nullptr, nullptr,
                                  INTERNET_SERVICE_HTTP, 0, 0);
     LPCWSTR types[] = {accept, nullptr};
     request = HttpOpenRequest(connection, verb, target, version, nullptr, accept ? types : nullptr, flags, 0);
@@ -98,6 +98,23 @@ TEST(WinInetRequest, LeavesExactlyAsBuilt) {
     std::string expected = c.expected;
     expected.replace(expected.find("PORT"), 4, std::to_string(server.Port()));
     EXPECT_EQ(server.Request(), expected);
+  }
+}
+
+// A plain request to an address is dialled directly, one to a server named by its host name
+// goes through the resolver: both send the same bytes and read the same answer.
+TEST(WinInetRequest, AnAddressAndAHostNameMakeTheSameExchange) {
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    RawServer server(Script{{{kHeaders, 0}, {"hello", 0}}});
+    const std::u16string wideHost(host, host + std::strlen(host));
+    Exchange ex(server.Port(), u"GET", u"/K9/x?a=1", u"HTTP/1.0", u"*/*", 0, u"QuillaPPC 320*240", wideHost.c_str());
+    ASSERT_TRUE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0)) << GetLastError();
+    std::string body;
+    EXPECT_TRUE(ex.ReadAll(&body));
+    EXPECT_EQ(body, "hello");
+    EXPECT_EQ(server.Request(), "GET /K9/x?a=1 HTTP/1.0\r\nHost: " + std::string(host) + ":" +
+                                    std::to_string(server.Port()) + "\r\nUser-Agent: QuillaPPC 320*240\r\nAccept: */*\r\n\r\n");
   }
 }
 

@@ -220,7 +220,7 @@ TEST_F(LocalPagesTest, TheVariableListMasksThePasswordsAndThePersonalKey) {
 // The two network guides: the set-up guide line by line with the proxy's host, and the help's
 // second form, which follows from the first by its rules.
 TEST_F(LocalPagesTest, TheNetworkHelpIsTheGuideInItsSecondForm) {
-  g_wapProxy = U("10.0.0.172:80");
+  g_wapProxy = U("127.0.0.172:80");
   CPage* guidePage = Build("CFG_NETFAQ");
   CPage* helpPage = Build("CFG_NETRESOLVE");
   ASSERT_NE(guidePage, nullptr);
@@ -244,9 +244,9 @@ TEST_F(LocalPagesTest, TheNetworkHelpIsTheGuideInItsSecondForm) {
   EXPECT_EQ(lines[0], "TaviroPPC版本网络设置指导");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines.back(), "2)咨询Taviro客服电话:56708。");
-  const std::vector<std::string> proxy = {"点击列表中\"HTTP\"",    "添加代理为:10.0.0.172 端口:80",
-                                          "点击列表中\"WAP\"",     "添加代理为:10.0.0.172 端口:9201",
-                                          "点击列表中\"安全WAP\"", "添加代理为:10.0.0.172 端口:9203"};
+  const std::vector<std::string> proxy = {"点击列表中\"HTTP\"",    "添加代理为:127.0.0.172 端口:80",
+                                          "点击列表中\"WAP\"",     "添加代理为:127.0.0.172 端口:9201",
+                                          "点击列表中\"安全WAP\"", "添加代理为:127.0.0.172 端口:9203"};
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 26, lines.begin() + 32), proxy);
   EXPECT_EQ(lines[25], "点击\"高级\"按钮,");
   EXPECT_EQ(lines[32], "点\"OK\"结束全部设置,部分手机要重新启动一次才能使设置生效。");

@@ -2,9 +2,7 @@
 // its children, and the count of open requests.
 #include "platform/net/handles.h"
 
-#if QUILLA_HAVE_WIN
 #include "platform/win/host.h"
-#endif
 
 namespace quilla::net {
 namespace detail {
@@ -15,9 +13,7 @@ std::atomic<int> g_openRequests{0};
 // Open requests keep the device host from counting the phone as idle.
 void CountRequest(int delta) {
   g_openRequests += delta;
-#if QUILLA_HAVE_WIN
   quilla::win::OpenRequestCount() += delta;
-#endif
 }
 
 }  // namespace

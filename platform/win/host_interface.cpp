@@ -8,9 +8,7 @@
 #include "platform/win/window_tree.h"
 #include "platform/win/wnd.h"
 
-#ifdef QUILLA_HAVE_GDI
 #include "platform/gdi/gdi.h"
-#endif
 
 namespace quilla::win {
 
@@ -24,9 +22,7 @@ void InitScreen(int width, int height) {
   Tree().cx = width;
   Tree().cy = height;
   Tree().dpi = std::min(width, height) >= 480 ? 192 : 96;
-#ifdef QUILLA_HAVE_GDI
   quilla::gdi::SetScreenDpi(Tree().dpi);
-#endif
   Tree().generation.fetch_add(1);
   ExposeArea(ScreenBounds());
 }

@@ -6,9 +6,7 @@
 #include "platform/win/window_tree.h"
 #include "platform/win/wnd.h"
 
-#ifdef QUILLA_HAVE_GDI
 #include "platform/gdi/gdi.h"
-#endif
 
 using namespace quilla::win;
 using namespace quilla::win::detail;

@@ -193,7 +193,7 @@ int g_batchDepth = 0;
 std::unique_ptr<FileLock> g_batchLock;
 std::optional<Registry> g_pending;
 
-// The registry as it stands for this process (its batch's changes included). Under g_lock.
+// The registry as it stands for this process (its batch's changes included). Under State().lock.
 const Registry& Current() {
   if (g_pending) return *g_pending;
   const std::string path = RegistryFilePath();
@@ -290,12 +290,12 @@ void SetRegistryWriteHookForTesting(std::function<void()> hook) {
 }
 
 RegistryBatch::RegistryBatch() {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   if (g_batchDepth++ == 0 && !quilla::device::Root().empty()) g_batchLock = std::make_unique<FileLock>();
 }
 
 RegistryBatch::~RegistryBatch() {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   if (--g_batchDepth > 0) return;
   if (g_pending) {
     g_cache.reg = std::move(*g_pending);

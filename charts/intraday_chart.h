@@ -76,9 +76,6 @@ class CIntradayChart {
   std::int64_t latestPrice = 0;
   std::int64_t lastCumulativeVolume = 0;  // of the newest record received
   int cursor = -1;
-  // YYYYMMDDhhmm local time at which the newest minutes were asked for (the page: when it was
-  // shown).
-  std::int64_t lastLoadStamp = 0;
 
   const MinuteRecord& Minute(int i) const { return records[static_cast<size_t>(i)]; }
   // Reads a non-empty a10 text: the has-table flag, the decimals, the sessions and the total.
@@ -108,13 +105,11 @@ class CIntradayChart {
   static UINT RefreshInterval(int mode);
   // The request path for the minutes from the loaded count on: "Data?TP=1&MN=%d&SC=" + code.
   CUtf8String RefreshPath() const;
-  // Remembers when the minutes just loaded were asked for (local time).
-  void StampLoad(const SYSTEMTIME& asked);
-  // One tick of the refresh timer at local time now: between 09:00 and 10:30 a finished day,
-  // and one whose minutes were asked for before 09:00 today, starts over from minute 0. TRUE
-  // when a request for the missing minutes is due. With a request out nothing changes and none
-  // is due, so that its answer is taken for the minutes it was asked for.
-  BOOL RefreshTick(const SYSTEMTIME& now, bool requestPending);
+  // One tick of the refresh timer at local time now: between 09:00 and 10:30 a finished day
+  // starts over from minute 0. True when a request for the missing minutes is due. With a
+  // request out nothing changes and none is due, so that its answer is taken for the minutes it
+  // was asked for.
+  bool RefreshTick(const SYSTEMTIME& now, bool requestPending);
 
   // ---- Layout and scales (intraday_layout.cpp) ----------------------------------------------
   IntradayMetrics metrics;

@@ -23,40 +23,43 @@ CUtf8String Tail(const CUtf8String& text, int count) {
   return text.Substring(std::max(0, length - count), length);
 }
 
-// The local time as YYYYMMDDhhmm.
-std::int64_t Stamp(const SYSTEMTIME& t) {
-  const std::int64_t date = (static_cast<std::int64_t>(t.wYear) * 100 + t.wMonth) * 100 + t.wDay;
-  return date * 10000 + t.wHour * 100 + t.wMinute;
-}
-
 }  // namespace
 
 // ---- The texts ------------------------------------------------------------------------------
 
 SessionTable ReadSessionTable(const CUtf8String& text) {
+  // One pass over the text: pos is where the part not yet read begins.
   SessionTable table;
-  CUtf8String rest = text;
   std::int64_t total = 0;
-  const int bar = rest.Find("|");
+  int pos = 0;
+  const int bar = text.Find("|");
   if (bar >= 1) {
-    table.decimals = TildeDecode(rest.Substring(0, bar));
-    rest.Delete(0, bar + 1);
+    table.decimals = TildeDecode(text.Substring(0, bar));
+    pos = bar + 1;
   }
-  int comma = rest.Find(",");
+  int comma = text.Find(",", pos);
   while (comma >= 0) {
     // The four characters before the comma, or as many as there are.
-    table.starts.Add(rest.Substring(std::max(0, comma - 4), comma));
-    rest.Delete(0, comma + 1);
-    const int next = rest.Find(",");
+    const CUtf8String start = text.Substring(std::max(pos, comma - 4), comma);
+    pos = comma + 1;
+    if (table.lengths.GetSize() >= INTRADAY_MAX_SESSIONS) {
+      // A day holds no more sessions than minutes: the table is cut here, and the start of
+      // the first session left out closes the day.
+      table.starts.Add(start);
+      pos = text.GetLength();
+      break;
+    }
+    table.starts.Add(start);
+    const int next = text.Find(",", pos);
     if (next < 0) break;
-    CUtf8String length = rest.Substring(0, next);
-    rest.Delete(0, next + 1);
+    CUtf8String length = text.Substring(pos, next);
+    pos = next + 1;
     if (table.lengths.IsEmpty()) length = CUtf8String::FromInt(charts::ClampToInt(std::int64_t{length.ToInt()} - 1));
     total += length.ToInt();
     table.lengths.Add(length);
-    comma = rest.Find(",");
+    comma = text.Find(",", pos);
   }
-  if (!rest.IsEmpty()) table.starts.Add(Tail(rest, 4));  // the closing time
+  if (pos < text.GetLength()) table.starts.Add(Tail(text.Substring(pos, text.GetLength()), 4));  // the closing time
   if (total > 0) ++total;
   table.totalMinutes = static_cast<int>(std::clamp<std::int64_t>(total, 1, INTRADAY_MAX_MINUTES));
   return table;
@@ -230,21 +233,15 @@ CUtf8String CIntradayChart::RefreshPath() const {
   return CUtf8String("Data?TP=1&MN=") + CUtf8String::FromInt(loaded) + CUtf8String("&SC=") + code;
 }
 
-void CIntradayChart::StampLoad(const SYSTEMTIME& asked) { lastLoadStamp = Stamp(asked); }
-
-BOOL CIntradayChart::RefreshTick(const SYSTEMTIME& now, bool requestPending) {
-  if (requestPending) return FALSE;
+bool CIntradayChart::RefreshTick(const SYSTEMTIME& now, bool requestPending) {
+  if (requestPending) return false;
   const int hhmm = now.wHour * 100 + now.wMinute;
-  if (hhmm >= 900 && hhmm <= 1030) {
-    const std::int64_t todaysOpen = Stamp(now) / 10000 * 10000 + 900;
-    // A finished day, or one that stopped before this morning: the new day starts at minute 0,
-    // its first volume counted from nothing.
-    if (loaded >= totalMinutes || lastLoadStamp < todaysOpen) {
-      loaded = 0;
-      cursor = -1;
-      lastCumulativeVolume = 0;
-      lastLoadStamp = Stamp(now);
-    }
+  // A finished day starts over in the morning: the new day from minute 0, its first volume
+  // counted from nothing. A day still loading goes on where it stands.
+  if (loaded >= totalMinutes && hhmm >= 900 && hhmm <= 1030) {
+    loaded = 0;
+    cursor = -1;
+    lastCumulativeVolume = 0;
   }
-  return loaded < totalMinutes ? TRUE : FALSE;
+  return loaded < totalMinutes;
 }

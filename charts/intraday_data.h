@@ -39,6 +39,8 @@ struct MinuteRecord {
 constexpr int INTRADAY_DEFAULT_MINUTES = 241;
 // A session table counts at least one and at most a whole day of minute points.
 constexpr int INTRADAY_MAX_MINUTES = 24 * 60;
+// Nor more sessions than a day has minutes: a longer table is cut.
+constexpr int INTRADAY_MAX_SESSIONS = INTRADAY_MAX_MINUTES;
 // The records are never fewer than this.
 constexpr int INTRADAY_MIN_CAPACITY = 242;
 

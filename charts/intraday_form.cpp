@@ -114,11 +114,6 @@ BOOL CHCustomForm2::OnInitDialog() {
     m_chart.Allocate();
     if (!data.IsEmpty()) {
       m_chart.LoadInitial(data);
-      if (m_chart.loaded > 0) {
-        SYSTEMTIME now;
-        ::GetLocalTime(&now);
-        m_chart.StampLoad(now);
-      }
     }
   }
 
@@ -165,7 +160,6 @@ void CHCustomForm2::OnTimer(UINT_PTR id) {
       if (QueueDownload(m_hWnd, url, DOWNLOAD_BACKGROUND)) {
         m_refreshPending = true;
         m_refreshUrl = url;
-        m_refreshAskedAt = now;
       }
     }
   }
@@ -184,9 +178,6 @@ void CHCustomForm2::OnDownloadDone() {
   std::unique_ptr<CDrawData> record(FirstMinuteRecord(root.get()));
   if (!record || record->data.IsEmpty()) return;
   if (!m_chart.LoadIncremental(record->data)) return;
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
-  m_chart.StampLoad(asked ? m_refreshAskedAt : now);
   m_chart.ComputeScale();
   RedrawChart();
 }

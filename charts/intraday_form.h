@@ -32,7 +32,6 @@ class CHCustomForm2 : public CPageForm {
   // A refresh request is out: no other is made, and its answer is collected with its own URL.
   bool m_refreshPending = false;
   CString m_refreshUrl;
-  SYSTEMTIME m_refreshAskedAt = {};  // the answer's minutes are those of this time
   chartform::LinkList m_links;  // the page's rows under the chart
   chartform::BackBuffer m_backBuffer;
 

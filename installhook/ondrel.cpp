@@ -2,9 +2,6 @@
 // is installed or removed, and starts the program once it is installed.
 #include "installhook/setup_dll.h"
 #include "platform/afx.h"
-#if !__has_include("platform/win/win.h")
-#include "platform/win/window_api.h"
-#endif
 
 namespace {
 

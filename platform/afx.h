@@ -8,19 +8,9 @@
 #include "platform/unicode.h"
 #include "platform/wintypes.h"
 
-// Each area of the platform brings its own header once it exists.
-#if __has_include("platform/win/win.h")
-#include "platform/win/win.h"
-#endif
-#if __has_include("platform/gdi/gdi.h")
-#include "platform/gdi/gdi.h"
-#endif
-#if __has_include("platform/controls/controls.h")
+// Each area of the platform: its own header.
 #include "platform/controls/controls.h"
-#endif
-#if __has_include("platform/sys/sys.h")
-#include "platform/sys/sys.h"
-#endif
-#if __has_include("platform/net/net.h")
+#include "platform/gdi/gdi.h"
 #include "platform/net/net.h"
-#endif
+#include "platform/sys/sys.h"
+#include "platform/win/win.h"

@@ -17,9 +17,6 @@
 #include "installhook/setup_dll.h"
 #include "platform/afx.h"
 #include "platform/device.h"
-#if !__has_include("platform/win/win.h")
-#include "platform/win/window_api.h"
-#endif
 
 namespace fs = std::filesystem;
 

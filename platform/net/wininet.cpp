@@ -29,9 +29,7 @@
 #include <vector>
 
 #include "platform/unicode.h"
-#if QUILLA_HAVE_WIN
 #include "platform/win/host.h"
-#endif
 
 namespace quilla::net {
 namespace {
@@ -159,9 +157,7 @@ HandleTable& Table() {
 // Open requests keep the device host from counting the phone as idle.
 void CountRequest(int delta) {
   g_openRequests += delta;
-#if QUILLA_HAVE_WIN
   quilla::win::OpenRequestCount() += delta;
-#endif
 }
 
 HINTERNET Register(const std::shared_ptr<Handle>& h) {

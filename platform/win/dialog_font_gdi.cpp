@@ -1,6 +1,5 @@
 // The dialog font measured by GDI: base units from the real font (average width of the Latin
 // letters, character cell height), one font object per face and size for the whole run.
-#ifdef QUILLA_HAVE_GDI
 #include <map>
 #include <mutex>
 
@@ -40,4 +39,3 @@ DialogFont MeasureDialogFontGdi(const std::u16string& face, int points, int dpi)
 }
 
 }  // namespace quilla::win::detail
-#endif

@@ -8,9 +8,7 @@
 #include "platform/win/internal.h"
 #include "platform/win/wnd.h"
 
-#ifdef QUILLA_HAVE_PROCWIN
 #include "platform/process_windows.h"
-#endif
 
 namespace quilla::win::detail {
 namespace {
@@ -22,7 +20,6 @@ std::mutex g_remoteLock;
 auto& g_remote = *new std::map<std::uintptr_t, std::pair<int, std::uint64_t>>();  // handle -> (pid, id)
 std::uintptr_t g_nextRemote = kRemoteBase;
 
-#ifdef QUILLA_HAVE_PROCWIN
 HWND RemoteHandleFor(const procwin::RemoteWindow& rw) {
   std::lock_guard<std::mutex> lock(g_remoteLock);
   for (const auto& [h, key] : g_remote)
@@ -31,7 +28,6 @@ HWND RemoteHandleFor(const procwin::RemoteWindow& rw) {
   g_remote[g_nextRemote] = {rw.pid, rw.id};
   return reinterpret_cast<HWND>(g_nextRemote);
 }
-#endif
 
 }  // namespace
 
@@ -43,7 +39,6 @@ bool IsRemoteHandle(HWND hwnd) {
 }
 
 bool SendRemote(HWND hwnd, int request, int argument) {
-#ifdef QUILLA_HAVE_PROCWIN
   std::pair<int, std::uint64_t> key;
   {
     std::lock_guard<std::mutex> lock(g_remoteLock);
@@ -55,32 +50,17 @@ bool SendRemote(HWND hwnd, int request, int argument) {
   rw.pid = key.first;
   rw.id = key.second;
   return procwin::Send(rw, static_cast<procwin::Request>(request), argument);
-#else
-  (void)hwnd;
-  (void)request;
-  (void)argument;
-  return false;
-#endif
 }
 
 void PublishTopLevel(const Window* w) {
-#ifdef QUILLA_HAVE_PROCWIN
   procwin::Publish(w->id, w->className, w->text);
-#else
-  (void)w;
-#endif
 }
 
 void UnpublishTopLevel(const Window* w) {
-#ifdef QUILLA_HAVE_PROCWIN
   procwin::Unpublish(w->id);
-#else
-  (void)w;
-#endif
 }
 
 void InstallRemoteExecutor() {
-#ifdef QUILLA_HAVE_PROCWIN
   static std::once_flag once;
   std::call_once(once, [] {
     procwin::SetExecutor([](std::uint64_t id, procwin::Request request, int argument) {
@@ -104,7 +84,6 @@ void InstallRemoteExecutor() {
       });
     });
   });
-#endif
 }
 
 }  // namespace quilla::win::detail
@@ -118,11 +97,9 @@ HWND FindWindow(LPCWSTR className, LPCWSTR windowName) {
     if (windowName && t->text != windowName) continue;
     return ToHandle(t);
   }
-#ifdef QUILLA_HAVE_PROCWIN
   std::u16string cls = className ? className : u"";
   std::u16string caption = windowName ? windowName : u"";
   auto found = quilla::procwin::Find(className ? &cls : nullptr, windowName ? &caption : nullptr);
   if (found) return RemoteHandleFor(*found);
-#endif
   return nullptr;
 }

@@ -8,11 +8,9 @@
 #include "platform/win/host.h"
 
 namespace quilla::win {
-#ifdef QUILLA_HAVE_GDI
 namespace detail {
 DialogFont MeasureDialogFontGdi(const std::u16string& face, int points, int dpi);
 }
-#endif
 namespace {
 
 struct Tables {
@@ -77,16 +75,7 @@ DialogFont GetDialogFont(const std::u16string& face, int points) {
   }
   const int dpi = ScreenDpi();
   if (provider) return provider(face, points, dpi);
-#ifdef QUILLA_HAVE_GDI
   return detail::MeasureDialogFontGdi(face, points, dpi);
-#endif
-  // Without a measuring provider: the system font is 9 points; a character is as high as the
-  // point size at the device's dpi and half as wide.
-  const int pt = points > 0 ? points : 9;
-  DialogFont f;
-  f.baseUnitY = std::max(1, MulDivRound(pt, dpi, 72));
-  f.baseUnitX = std::max(1, (f.baseUnitY + 1) / 2);
-  return f;
 }
 
 RECT DialogUnitsToPixels(const DialogFont& font, int x, int y, int cx, int cy) {

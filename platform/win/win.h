@@ -11,7 +11,5 @@
 #include "platform/win/wnd.h"
 
 // The window DCs are GDI's CDC over window handles: they come with the GDI classes.
-#if __has_include("platform/gdi/gdi.h")
 #include "platform/gdi/gdi.h"
 #include "platform/win/window_dc.h"
-#endif

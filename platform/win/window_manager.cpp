@@ -13,9 +13,7 @@
 #include "platform/win/internal.h"
 #include "platform/win/wnd.h"
 
-#ifdef QUILLA_HAVE_GDI
 #include "platform/gdi/gdi.h"
-#endif
 
 namespace quilla::win {
 namespace detail {
@@ -593,9 +591,7 @@ void InitScreen(int width, int height) {
   g_cx = width;
   g_cy = height;
   g_dpi = std::min(width, height) >= 480 ? 192 : 96;
-#ifdef QUILLA_HAVE_GDI
   quilla::gdi::SetScreenDpi(g_dpi);
-#endif
   g_generation.fetch_add(1);
   ExposeArea(ScreenBounds());
 }

@@ -100,6 +100,33 @@ TEST(IntradayDataTest, SessionTables) {
   }
 }
 
+// A table of more sessions than a day has minutes is cut after a day's worth of sessions: the
+// start of the first session left out closes the day. Read in one pass, a megabyte of commas is
+// no slower to read than a real table.
+TEST(IntradayDataTest, ATableLongerThanADayIsCut) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string closing;
+    int total;
+  } cases[] = {
+      {"a session a minute, and more", [] {
+         std::string t;
+         for (int i = 0; i < INTRADAY_MAX_SESSIONS + 5; ++i) t += std::to_string(1000 + i) + ",1,";
+         return t + "2359";
+       }(), std::to_string(1000 + INTRADAY_MAX_SESSIONS), INTRADAY_MAX_SESSIONS},
+      {"a megabyte of commas", std::string(1 << 20, ','), "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SessionTable t = ReadSessionTable(c.text.c_str());
+    ASSERT_EQ(t.lengths.GetSize(), INTRADAY_MAX_SESSIONS);
+    ASSERT_EQ(t.starts.GetSize(), INTRADAY_MAX_SESSIONS + 1);
+    EXPECT_STREQ(t.starts[INTRADAY_MAX_SESSIONS].GetString(), c.closing.c_str());
+    EXPECT_EQ(t.totalMinutes, c.total);
+  }
+}
+
 TEST(IntradayDataTest, TheRecordsHoldADayAndNeverFewerThan242) {
   struct Case {
     const char* table;
@@ -293,7 +320,6 @@ TEST(IntradayDataTest, TheNewDayStartsItsVolumesFromNothing) {
   std::vector<Minute> day;
   for (int i = 0; i < 241; ++i) day.push_back({10.0, 1000.0 * (i + 1)});
   chart.c.LoadInitial(Text(day).c_str());
-  chart.c.StampLoad(At(2024, 3, 4, 15, 1));
   ASSERT_EQ(chart.c.lastCumulativeVolume, 241000);
   EXPECT_TRUE(chart.c.RefreshTick(At(2024, 3, 5, 9, 0), false));
   EXPECT_EQ(chart.c.loaded, 0);
@@ -323,22 +349,21 @@ TEST(IntradayDataTest, RefreshTicks) {
   struct Case {
     const char* what;
     int loaded;
-    SYSTEMTIME lastLoad, now;
+    SYSTEMTIME now;
     bool pending;
-    BOOL due;
+    bool due;
     int loadedAfter;
   } cases[] = {
-      {"a whole day at 09:00:00", 241, At(2024, 3, 4, 15, 2), At(2024, 3, 5, 9, 0), false, TRUE, 0},
-      {"a whole day at 10:30", 241, At(2024, 3, 5, 9, 40), At(2024, 3, 5, 10, 30, 59), false, TRUE, 0},
-      {"a whole day at 10:31", 241, At(2024, 3, 4, 15, 2), At(2024, 3, 5, 10, 31), false, FALSE, 241},
-      {"a whole day at 08:59", 241, At(2024, 3, 4, 15, 2), At(2024, 3, 5, 8, 59, 59), false, FALSE, 241},
-      {"a whole day at 14:00", 241, At(2024, 3, 5, 14, 0), At(2024, 3, 5, 14, 0), false, FALSE, 241},
-      {"a day under way", 100, At(2024, 3, 5, 11, 10), At(2024, 3, 5, 11, 10), false, TRUE, 100},
-      {"yesterday's unfinished day", 100, At(2024, 3, 4, 11, 10), At(2024, 3, 5, 9, 10), false, TRUE, 0},
-      {"an unfinished day loaded before the open", 100, At(2024, 3, 5, 8, 30), At(2024, 3, 5, 9, 0), false, TRUE, 0},
-      {"today's day", 100, At(2024, 3, 5, 9, 5), At(2024, 3, 5, 9, 10), false, TRUE, 100},
-      {"a request out", 241, At(2024, 3, 4, 15, 2), At(2024, 3, 5, 9, 0), true, FALSE, 241},
-      {"a request out, unfinished", 100, At(2024, 3, 5, 11, 0), At(2024, 3, 5, 11, 0), true, FALSE, 100},
+      {"a whole day at 09:00:00", 241, At(2024, 3, 5, 9, 0), false, true, 0},
+      {"a whole day at 10:30", 241, At(2024, 3, 5, 10, 30, 59), false, true, 0},
+      {"a whole day at 10:31", 241, At(2024, 3, 5, 10, 31), false, false, 241},
+      {"a whole day at 08:59", 241, At(2024, 3, 5, 8, 59, 59), false, false, 241},
+      {"a whole day at 14:00", 241, At(2024, 3, 5, 14, 0), false, false, 241},
+      {"a day under way", 100, At(2024, 3, 5, 11, 10), false, true, 100},
+      {"an unfinished day at 09:00", 120, At(2024, 3, 5, 9, 0), false, true, 120},
+      {"an unfinished day at 10:30", 120, At(2024, 3, 5, 10, 30), false, true, 120},
+      {"a request out", 241, At(2024, 3, 5, 9, 0), true, false, 241},
+      {"a request out, unfinished", 100, At(2024, 3, 5, 11, 0), true, false, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,7 +371,6 @@ TEST(IntradayDataTest, RefreshTicks) {
     chart.c.loaded = c.loaded;
     chart.c.cursor = c.loaded - 1;
     chart.c.lastCumulativeVolume = 99;
-    chart.c.StampLoad(c.lastLoad);
     EXPECT_EQ(chart.c.RefreshTick(c.now, c.pending), c.due);
     EXPECT_EQ(chart.c.loaded, c.loadedAfter);
     EXPECT_EQ(chart.c.lastCumulativeVolume, c.loadedAfter == 0 ? 0 : 99);

@@ -266,7 +266,6 @@ TEST_F(IntradayFormTest, TheNextDayStartsOverInTheMorning) {
     // The day was loaded the afternoon before; the start time is the form's opening.
     Open(DemoPage(0, 241));
     ASSERT_EQ(Chart().loaded, 241);
-    Chart().lastLoadStamp = 202403041501;
     quilla::win::AdvanceClock(15000);
     const auto requests = Requests();
     if (!c.reset) {
@@ -284,8 +283,9 @@ TEST_F(IntradayFormTest, TheNextDayStartsOverInTheMorning) {
   }
 }
 
-// Yesterday's unfinished day, asked for before 09:00: its answer still counts as yesterday's.
-TEST_F(IntradayFormTest, NoResetWhileARequestIsOut) {
+// A day still loading when 09:00 passes goes on from the minutes it has: only a finished day
+// starts over. The request out is collected under the URL it was asked with.
+TEST_F(IntradayFormTest, AnUnfinishedDayGoesOnPastTheOpen) {
   SetVar(U("_REFRESHQ"), U("1"));
   quilla::win::SetStartLocalTime(At(8, 59, 40));
   Open(DemoPage(0, 100));
@@ -297,14 +297,10 @@ TEST_F(IntradayFormTest, NoResetWhileARequestIsOut) {
   Serve(100);  // collected under the URL it was asked with
   EXPECT_EQ(Chart().loaded, 103);
   formstest::ClearRequests();
-  quilla::win::AdvanceClock(15000);  // 09:00:25: the day starts over
+  quilla::win::AdvanceClock(15000);  // 09:00:25: the minutes after the loaded ones
   ASSERT_EQ(Requests().size(), 1u);
-  EXPECT_EQ(Requests()[0]->url, RequestUrl(0));
-  Serve(0);
-  formstest::ClearRequests();
-  quilla::win::AdvanceClock(15000);  // today's minutes go on
-  ASSERT_EQ(Requests().size(), 1u);
-  EXPECT_EQ(Requests()[0]->url, RequestUrl(3));
+  EXPECT_EQ(Requests()[0]->url, RequestUrl(103));
+  EXPECT_EQ(Chart().loaded, 103);
 }
 
 // ---- Layout -------------------------------------------------------------------------------

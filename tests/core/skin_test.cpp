@@ -47,30 +47,9 @@ bool WriteImage(const fs::path& path, int w, int h, std::uint32_t color) {
   return quilla::gdi::WritePng(s, path.string());
 }
 
-#if !defined(QUILLA_SKIN_DIR) || !defined(QUILLA_SCREENS_DIR)
-// The build folder: the test runs as <build>/tests/core/core_tests.
-fs::path BuildDir() {
-  std::error_code ec;
-  const fs::path exe = fs::canonical("/proc/self/exe", ec);
-  return exe.parent_path().parent_path().parent_path();
-}
-#endif
+fs::path SkinDir() { return fs::path(QUILLA_SKIN_DIR); }
 
-fs::path SkinDir() {
-#ifdef QUILLA_SKIN_DIR
-  return fs::path(QUILLA_SKIN_DIR);
-#else
-  return BuildDir() / "skin";
-#endif
-}
-
-fs::path ScreensDir() {
-#ifdef QUILLA_SCREENS_DIR
-  return fs::path(QUILLA_SCREENS_DIR);
-#else
-  return BuildDir() / "screens";
-#endif
-}
+fs::path ScreensDir() { return fs::path(QUILLA_SCREENS_DIR); }
 
 class SkinTest : public ::testing::Test {
  protected:

@@ -38,7 +38,6 @@ void Chart(const std::string& table, const std::string& data, const std::string&
   now.wDay = 5;
   now.wHour = static_cast<WORD>(8 + selector % 4);
   now.wMinute = static_cast<WORD>(selector % 60);
-  chart.StampLoad(now);
   for (int i = 0; i < 2; ++i) {
     if (chart.LoadIncremental(CUtf8String(CStringA(answer.c_str())))) chart.ComputeScale();
     now.wDay = static_cast<WORD>(6 + i);

@@ -9,9 +9,6 @@
 
 #include "installhook/setup_dll.h"
 #include "platform/afx.h"
-#if !__has_include("platform/win/win.h")
-#include "platform/win/window_api.h"
-#endif
 
 namespace {
 

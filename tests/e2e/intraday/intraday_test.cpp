@@ -289,7 +289,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefreshCase{"WholeDayAt1030", "1", "2024-03-05T10:30", 241, Tick(15000), {0}},
         RefreshCase{"WholeDayAt0859", "1", "2024-03-05T08:59", 241, Tick(15000), {}},
         RefreshCase{"WholeDayAt1031", "1", "2024-03-05T10:31", 241, Tick(15000), {}},
-        RefreshCase{"WholeDayAt1400", "1", "2024-03-05T14:00", 241, Tick(15000), {}}),
+        RefreshCase{"WholeDayAt1400", "1", "2024-03-05T14:00", 241, Tick(15000), {}},
+        // A day still loading when 09:00 passes goes on from where it stands.
+        RefreshCase{"UnfinishedDayAcrossTheOpen", "1", "2024-03-05T08:58", 120,
+                    [] {
+                      std::string ticks;
+                      for (int i = 0; i < 9; ++i) ticks += Tick(15000);  // 08:58:15 … 09:00:15
+                      return ticks;
+                    }(),
+                    {120, 123, 126, 129, 132, 135, 138, 141, 144}}),
     [](const ::testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Intraday, ACancelledQuickEntryStartsTheTimerAgain) {

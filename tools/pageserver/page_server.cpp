@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -173,6 +174,21 @@ bool FindPage(const std::string& folder, const std::string& code, const std::str
   return ReadFile(folder + "/" + code + ".page", page);
 }
 
+// The codes of the query parameters named in names (joined by "+"): their values split at
+// commas, empty ones dropped, each code once, in the order first met.
+std::vector<std::string> Codes(const std::string& names, const std::map<std::string, std::string>& params) {
+  std::vector<std::string> codes;
+  std::istringstream nameList(names);
+  for (std::string name; std::getline(nameList, name, '+');) {
+    auto it = params.find(name);
+    if (it == params.end()) continue;
+    std::istringstream values(it->second);
+    for (std::string code; std::getline(values, code, ',');)
+      if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  return codes;
+}
+
 // Fills in a page file's directives (README.md lists them). answer counts the earlier answers
 // to the same page code; -1 leaves "${cycle:...}" as written.
 std::string Expand(const std::string& folder, const std::string& text, const std::map<std::string, std::string>& params,
@@ -221,6 +237,8 @@ std::string Expand(const std::string& folder, const std::string& text, const std
           const auto lines = FileLines(folder + "/" + file);
           for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) out += lines[i];
         }
+      } else if (inner.rfind("codes:", 0) == 0) {
+        for (const std::string& code : Codes(inner.substr(6), params)) out += code + ",";
       } else if (inner.rfind("cycle:", 0) == 0 && answer >= 0) {
         const std::string file = inner.substr(6);
         const auto lines = SafeName(file) ? FileLines(folder + "/" + file) : std::vector<std::string>();

@@ -115,24 +115,26 @@ void BM_TextbookRc4(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kSize);
 }
 
-BENCHMARK(BM_TildeEncodeBytes);
-BENCHMARK(BM_OpenSslEncodeBlock);
-BENCHMARK(BM_TildeDecodeBytes);
-BENCHMARK(BM_OpenSslDecodeBlock);
-BENCHMARK(BM_TildeEncodeString);
-BENCHMARK(BM_TildeDecodeString);
-BENCHMARK(BM_Rc4Crypt);
-BENCHMARK(BM_TextbookRc4);
+using quilla::bench::Repeated;
+BENCHMARK(BM_TildeEncodeBytes)->Apply(Repeated);
+BENCHMARK(BM_OpenSslEncodeBlock)->Apply(Repeated);
+BENCHMARK(BM_TildeDecodeBytes)->Apply(Repeated);
+BENCHMARK(BM_OpenSslDecodeBlock)->Apply(Repeated);
+BENCHMARK(BM_TildeEncodeString)->Apply(Repeated);
+BENCHMARK(BM_TildeDecodeString)->Apply(Repeated);
+BENCHMARK(BM_Rc4Crypt)->Apply(Repeated);
+BENCHMARK(BM_TextbookRc4)->Apply(Repeated);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  quilla::bench::KeepHeapPages();
   benchmark::Initialize(&argc, argv);
   quilla::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("encode vs EVP_EncodeBlock", "BM_TildeEncodeBytes", "BM_OpenSslEncodeBlock", 0.5);
-  reporter.PrintRatio("decode vs EVP_DecodeBlock", "BM_TildeDecodeBytes", "BM_OpenSslDecodeBlock", 0.5);
-  reporter.PrintRatio("TildeEncode vs EVP_Encode", "BM_TildeEncodeString", "BM_OpenSslEncodeBlock", 0.5);
+  reporter.PrintRatio("encode vs EVP_EncodeBlock", "BM_TildeEncodeBytes", "BM_OpenSslEncodeBlock", 1.5);
+  reporter.PrintRatio("decode vs EVP_DecodeBlock", "BM_TildeDecodeBytes", "BM_OpenSslDecodeBlock", 1.5);
+  reporter.PrintRatio("TildeEncode vs EVP_Encode", "BM_TildeEncodeString", "BM_OpenSslEncodeBlock", 1.4);
   reporter.PrintRatio("TildeDecode vs EVP_Decode", "BM_TildeDecodeString", "BM_OpenSslDecodeBlock", 0.5);
   reporter.PrintRatio("Rc4Crypt vs textbook", "BM_Rc4Crypt", "BM_TextbookRc4", 1.0);
   benchmark::Shutdown();

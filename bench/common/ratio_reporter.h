@@ -1,9 +1,12 @@
 // A console reporter that remembers each benchmark's time per iteration, so that a benchmark
-// program can print the ratio of ours to the reference at the end.
+// program can print the ratio of ours to the reference at the end, and the settings that make
+// such a comparison fair.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,11 +15,33 @@
 
 namespace quilla::bench {
 
+// The machine the benchmarks run on is shared: a benchmark given Repeated() runs seven times
+// and the ratios take the fastest run.
+inline double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+inline void Repeated(benchmark::internal::Benchmark* b) {
+  b->Repetitions(7)->ComputeStatistics("min", Fastest)->DisplayAggregatesOnly(true);
+}
+
+// Lets the heap keep its pages between iterations. Without it glibc gives a large freed block
+// back to the system after every run, and whichever side frees the most pays a page fault per
+// page on the next run instead of the work being measured. Called first in main.
+inline void KeepHeapPages() {
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1) {
+        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
+        // The fastest of the repetitions, under the benchmark's plain name.
+        std::string name = r.benchmark_name();
+        name = name.substr(0, name.find("/repeats:"));
+        times_[name] = r.GetAdjustedRealTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -28,7 +53,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto b = times_.find(reference);
     if (a == times_.end() || b == times_.end() || a->second <= 0) return;
     const double ratio = b->second / a->second;
-    std::printf("ratio %-28s %6.2f  (throughput of ours / reference; goal >= %.2f)%s\n", label.c_str(), ratio, goal,
+    std::printf("ratio %-36s %6.2f  (throughput of ours / reference; goal >= %.2f)%s\n", label.c_str(), ratio, goal,
                 ratio >= goal ? "" : "  BELOW GOAL");
   }
 

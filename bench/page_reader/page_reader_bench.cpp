@@ -1,20 +1,21 @@
-// Parse throughput of CPageParser against pugixml on the same 48 KB element-only answer, and
-// the time CreatePageFromNode takes for a 200-row list page. Prints the throughput ratio.
+// Parse throughput of CPageParser against pugixml on the same 48 KB element-only answer (with
+// pugixml's default options and with parse_minimal: the page language has no entities), and
+// the time CreatePageFromNode takes for a 200-row list page against the parse of that page.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <pugixml.hpp>
 
+#include "bench/common/ratio_reporter.h"
 #include "core/page_parser.h"
 #include "core/page_reader.h"
 
 namespace {
+
+using quilla::bench::Repeated;
 
 std::string ListItem(int i) {
   const std::string n = std::to_string(i);
@@ -54,12 +55,6 @@ void BM_PageParser(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Document().size()));
 }
-// The machine the benchmarks run on is shared: the ratio compares the fastest of several runs.
-double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-void Repeated(benchmark::internal::Benchmark* b) {
-  b->Repetitions(7)->ComputeStatistics("min", Fastest)->DisplayAggregatesOnly(true);
-}
-
 BENCHMARK(BM_PageParser)->Apply(Repeated);
 
 void BM_Pugixml(benchmark::State& state, unsigned options) {
@@ -74,6 +69,17 @@ void BM_Pugixml(benchmark::State& state, unsigned options) {
 BENCHMARK_CAPTURE(BM_Pugixml, default, pugi::parse_default)->Apply(Repeated);
 BENCHMARK_CAPTURE(BM_Pugixml, minimal, pugi::parse_minimal)->Apply(Repeated);
 
+// The parse of the 200-row list page, the unit the page building is measured in.
+void BM_ParseListPage(benchmark::State& state) {
+  const CUtf8String document(ListPage(200).c_str());
+  for (auto _ : state) {
+    CPageParser parser(document);
+    std::unique_ptr<CPageNode> root(parser.Parse());
+    benchmark::DoNotOptimize(root.get());
+  }
+}
+BENCHMARK(BM_ParseListPage)->Apply(Repeated);
+
 void BM_CreatePageFromNode(benchmark::State& state) {
   CPageParser parser(CUtf8String(ListPage(200).c_str()));
   std::unique_ptr<CPageNode> root(parser.Parse());
@@ -82,40 +88,20 @@ void BM_CreatePageFromNode(benchmark::State& state) {
     benchmark::DoNotOptimize(page.get());
   }
 }
-BENCHMARK(BM_CreatePageFromNode);
-
-// Keeps the fastest time of every repeated benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-        std::string name = run.benchmark_name();
-        name = name.substr(0, name.find("/repeats:"));
-        fastest[name] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> fastest;
-};
+BENCHMARK(BM_CreatePageFromNode)->Apply(Repeated);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  quilla::bench::KeepHeapPages();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  quilla::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("document: %zu bytes\n", Document().size());
+  std::printf("document: %zu bytes; list page: %zu bytes\n", Document().size(), ListPage(200).size());
   // Both parse the same bytes: the throughput ratio is the inverse ratio of the times.
-  const double ours = reporter.fastest["BM_PageParser"];
-  for (const char* other : {"BM_Pugixml/default", "BM_Pugixml/minimal"}) {
-    const double theirs = reporter.fastest[other];
-    if (ours > 0 && theirs > 0) {
-      std::printf("throughput ratio CPageParser / pugixml (%s): %.2f (goal: at least 0.50)\n", other + 11,
-                  theirs / ours);
-    }
-  }
+  reporter.PrintRatio("CPageParser / pugixml default", "BM_PageParser", "BM_Pugixml/default", 1.2);
+  reporter.PrintRatio("CPageParser / pugixml parse_minimal", "BM_PageParser", "BM_Pugixml/minimal", 1.0);
+  reporter.PrintCost("page building / its parse", "BM_CreatePageFromNode", "BM_ParseListPage", 1.0);
   benchmark::Shutdown();
   return 0;
 }

@@ -252,8 +252,8 @@ TEST_F(HomeIcons, EveryIconsRequestIsAnswered) {
   const e2e::Bars b = SkinBars(s);
   std::string script = UpToTheHomeScreen();
   for (int icon = 0; icon < 9; ++icon)
-    script += Tap(HomeIcon(icon, s)) + "sleep 500\nidle 10000\n" + Tap(b.homeWidth / 2, s.height - b.bottomHeight / 2) +
-              "sleep 300\nidle 10000\n";
+    script += Tap(HomeIcon(icon, s)) + "idle 10000\n" + Tap(b.homeWidth / 2, s.height - b.bottomHeight / 2) +
+              "idle 10000\n";
   const e2e::HostRun run = Run(script + "quit\n", s);
   ASSERT_EQ(run.status, 0) << run.Log();
   std::set<std::string> codes;

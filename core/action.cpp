@@ -67,13 +67,7 @@ CAction::~CAction() { ClearParams(); }
 CAction* CAction::Clone() const { return new CAction(*this); }
 
 void CAction::AddParam(const CUtf8String& name, const CUtf8String& value) {
-  auto* pair = new CNameValue(name, value);
-  try {
-    params.Add(pair);
-  } catch (...) {
-    delete pair;
-    throw;
-  }
+  AddOwned(params, std::make_unique<CNameValue>(name, value));
 }
 
 void CAction::AddParam(const CNameValue& pair) { AddParam(pair.name, pair.value); }

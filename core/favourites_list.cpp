@@ -6,13 +6,7 @@ CItemArray ParseFavourites(const CUtf8String& list) {
   CUtf8String rest = list;
   const CUtf8String comma(",");
   for (int at = rest.Find(comma); at > 0; at = rest.Find(comma)) {
-    auto* code = new CUtf8String(rest.Substring(0, at));
-    try {
-      g_favouriteCodes.Add(code);
-    } catch (...) {
-      delete code;
-      throw;
-    }
+    AddOwned(g_favouriteCodes, std::make_unique<CUtf8String>(rest.Substring(0, at)));
     rest.Delete(0, at + 1);
   }
   return g_favouriteCodes;

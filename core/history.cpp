@@ -2,24 +2,24 @@
 
 #include "core/globals.h"
 
-BOOL IsSameUrl(const CUtf8String& a, const CUtf8String& b) {
-  if (a.IsEmpty() || b.IsEmpty()) return FALSE;
-  if (a.GetLength() != b.GetLength()) return FALSE;
-  if (a == b) return TRUE;
+bool IsSameUrl(const CUtf8String& a, const CUtf8String& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return false;
+  if (a.GetLength() != b.GetLength()) return false;
+  if (a == b) return true;
   const int qa = a.Find(CUtf8String("?"));
   const int qb = b.Find(CUtf8String("?"));
-  if (qa < 0 || qb < 0) return FALSE;
-  if (!(a.Substring(0, qa) == b.Substring(0, qb))) return FALSE;
+  if (qa < 0 || qb < 0) return false;
+  if (!(a.Substring(0, qa) == b.Substring(0, qb))) return false;
   const CUtf8String queryA = a.Substring(qa + 1, a.GetLength());
   const CUtf8String queryB = b.Substring(qb + 1, b.GetLength());
   int start = 0;
   while (start < queryA.GetLength()) {
     int end = queryA.Find(CUtf8String("&"), start);
     if (end < 0) end = queryA.GetLength();
-    if (queryB.Find(queryA.Substring(start, end)) < 0) return FALSE;
+    if (queryB.Find(queryA.Substring(start, end)) < 0) return false;
     start = end + 1;
   }
-  return TRUE;
+  return true;
 }
 
 void PushHistoryUrl(const CUtf8String& url) {
@@ -28,13 +28,7 @@ void PushHistoryUrl(const CUtf8String& url) {
     const auto* newest = static_cast<const CUtf8String*>(g_history.GetAt(count - 1));
     if (newest != nullptr && IsSameUrl(url, *newest)) return;
   }
-  auto* entry = new CUtf8String(url);
-  try {
-    g_history.Add(entry);
-  } catch (...) {
-    delete entry;
-    throw;
-  }
+  AddOwned(g_history, std::make_unique<CUtf8String>(url));
   if (g_history.GetCount() > g_historyLimit) {
     delete static_cast<CUtf8String*>(g_history.GetAt(0));
     g_history.RemoveAt(0);

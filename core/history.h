@@ -6,7 +6,7 @@
 
 // Two non-empty URLs of equal length that are identical, or that have the same text before the
 // first "?" and every "&"-separated piece of a's query somewhere in b's query. Not symmetric.
-BOOL IsSameUrl(const CUtf8String& a, const CUtf8String& b);
+bool IsSameUrl(const CUtf8String& a, const CUtf8String& b);
 
 // Records the URL unless it is the same as the newest entry; the oldest entry goes when the
 // history grows beyond its limit.

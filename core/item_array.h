@@ -3,6 +3,8 @@
 // elements.
 #pragma once
 
+#include <memory>
+
 #include "platform/afx.h"
 
 class CItemArray {
@@ -13,7 +15,7 @@ class CItemArray {
   virtual ~CItemArray() = default;
 
   int GetCount() const { return m_items.GetSize(); }
-  BOOL IsEmpty() const { return m_items.IsEmpty(); }
+  bool IsEmpty() const { return m_items.IsEmpty(); }
   // The element, or null when the index is outside the array; never raises.
   void* GetAt(int index) const;
   void Add(void* element);
@@ -28,3 +30,17 @@ class CItemArray {
  private:
   CPtrArray m_items;
 };
+
+// Hands an element over to the structure that fills the array: appended (or inserted before
+// index, as InsertAt does), it belongs to that structure from then on; when the array cannot
+// take it, the element is deleted and the exception goes on. Returns the element.
+template <class T>
+T* AddOwned(CItemArray& array, std::unique_ptr<T> element, int index = -1) {
+  T* raw = element.get();
+  if (index < 0) {
+    array.Add(raw);
+  } else {
+    array.InsertAt(raw, index);
+  }
+  return element.release();
+}

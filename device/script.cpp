@@ -80,6 +80,176 @@ bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
   }
 }
 
+// What a command's words after its name must be.
+enum class Form {
+  kNone,           // nothing (further words are ignored)
+  kPoint,          // X Y
+  kKey,            // a key name
+  kText,           // the rest of the line, as it is
+  kMs,             // MS
+  kOptionalMs,     // [MS], the default time-out when missing
+  kClassOptionalMs,  // CLASS [MS]
+  kAnswer,         // IDYES, IDNO, IDOK or IDCANCEL
+  kFile,           // FILE.png
+};
+
+// A command's arguments once read by its form.
+struct Args {
+  std::string line;  // the whole command, for error messages
+  int x = 0, y = 0;
+  UINT vk = 0;
+  std::string text;  // kText; the class of kClassOptionalMs; the file of kFile
+  long long ms = 0;
+  int answer = 0;
+};
+
+// Reads the words after the command's name; false with the reason when they do not fit.
+bool ReadArgs(Form form, const std::vector<std::string>& w, size_t nameLength, Args* a, std::string* why) {
+  long long n = 0, m = 0;
+  auto optionalMs = [&](size_t index) {
+    a->ms = kDefaultTimeoutMs;
+    return w.size() <= index || (ToInt(w[index], &a->ms) && a->ms >= 0);
+  };
+  switch (form) {
+    case Form::kNone:
+      return true;
+    case Form::kPoint:
+      *why = "expected X Y";
+      if (w.size() != 3 || !ToInt(w[1], &n) || !ToInt(w[2], &m) || n < INT_MIN || n > INT_MAX || m < INT_MIN ||
+          m > INT_MAX)
+        return false;
+      a->x = static_cast<int>(n);
+      a->y = static_cast<int>(m);
+      return true;
+    case Form::kKey:
+      *why = "unknown key";
+      a->vk = w.size() == 2 ? KeyByName(w[1]) : 0;
+      return a->vk != 0;
+    case Form::kText:
+      a->text = a->line.size() > nameLength + 1 ? a->line.substr(nameLength + 1) : std::string();
+      return true;
+    case Form::kMs:
+      *why = "expected MS";
+      if (w.size() != 2 || !ToInt(w[1], &a->ms) || a->ms < 0) return false;
+      return true;
+    case Form::kOptionalMs:
+      *why = "expected MS";
+      return optionalMs(1);
+    case Form::kClassOptionalMs:
+      *why = "expected CLASS [MS]";
+      if (w.size() < 2 || !optionalMs(2)) return false;
+      a->text = w[1];
+      return true;
+    case Form::kAnswer:
+      *why = "expected IDYES, IDNO, IDOK or IDCANCEL";
+      a->answer = w.size() == 2 ? AnswerByName(w[1]) : 0;
+      return a->answer != 0;
+    case Form::kFile:
+      *why = "expected FILE.png";
+      if (w.size() != 2) return false;
+      a->text = w[1];
+      return true;
+  }
+  return false;
+}
+
+int Ms(const Args& a) { return static_cast<int>(std::min<long long>(a.ms, INT_MAX)); }
+
+// The handlers: false when the command timed out.
+bool Tap(const Args& a) {
+  quilla::win::InjectPenDown(a.x, a.y);
+  quilla::win::InjectPenUp(a.x, a.y);
+  return true;
+}
+bool PenDown(const Args& a) {
+  quilla::win::InjectPenDown(a.x, a.y);
+  return true;
+}
+bool PenMove(const Args& a) {
+  quilla::win::InjectPenMove(a.x, a.y);
+  return true;
+}
+bool PenUp(const Args& a) {
+  quilla::win::InjectPenUp(a.x, a.y);
+  return true;
+}
+bool Key(const Args& a) {
+  quilla::win::InjectKey(a.vk, true);
+  quilla::win::InjectKey(a.vk, false);
+  return true;
+}
+bool Type(const Args& a) {
+  for (char16_t ch : quilla::unicode::Utf8ToUtf16(a.text)) quilla::win::InjectChar(ch);
+  return true;
+}
+bool Advance(const Args& a) { return quilla::win::AdvanceClock(static_cast<std::uint64_t>(a.ms), kDefaultTimeoutMs); }
+bool Idle(const Args& a) { return quilla::win::WaitIdle(Ms(a)); }
+bool SleepFor(const Args& a) {
+  WaitFor(Ms(a), [] { return false; });  // ends with the program
+  return true;
+}
+bool WaitWindow(const Args& a) {
+  return WaitFor(Ms(a), [&] { return quilla::win::HasVisibleWindow(a.text); });
+}
+bool Answer(const Args& a) {
+  quilla::win::SetPendingMessageBoxAnswer(a.answer);
+  quilla::win::PostToUiThread([] {});  // wakes a message box that is already open
+  return true;
+}
+bool RotateScreen(const Args&) {
+  return quilla::win::RunOnUiThread([] { quilla::win::Rotate(); }, kDefaultTimeoutMs);
+}
+bool Shot(const Args& a) {
+  auto copy = std::make_shared<quilla::gdi::Surface>();
+  const bool ran = quilla::win::RunOnUiThread(
+      [copy] {
+        quilla::win::PaintAll();
+        *copy = quilla::win::Screen();
+      },
+      kDefaultTimeoutMs);
+  if (!ran) return false;
+  std::error_code ec;
+  const std::filesystem::path path(a.text);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (!quilla::gdi::WritePng(*copy, a.text)) Error(a.line, "cannot write the picture");
+  return true;
+}
+bool Windows(const Args&) {
+  return quilla::win::RunOnUiThread(
+      [] {
+        for (const std::string& l : quilla::win::DescribeWindows()) quilla::device::Log(l);
+      },
+      kDefaultTimeoutMs);
+}
+bool Quit(const Args&) {
+  quilla::win::RequestClose();
+  return WaitFor(kDefaultTimeoutMs, [] { return ProgramFinished(); });
+}
+
+struct Command {
+  const char* name;
+  Form form;
+  bool (*run)(const Args&);
+};
+
+constexpr Command kCommands[] = {
+    {"tap", Form::kPoint, Tap},
+    {"down", Form::kPoint, PenDown},
+    {"move", Form::kPoint, PenMove},
+    {"up", Form::kPoint, PenUp},
+    {"key", Form::kKey, Key},
+    {"type", Form::kText, Type},
+    {"advance", Form::kMs, Advance},
+    {"idle", Form::kOptionalMs, Idle},
+    {"sleep", Form::kMs, SleepFor},
+    {"wait-window", Form::kClassOptionalMs, WaitWindow},
+    {"answer", Form::kAnswer, Answer},
+    {"rotate", Form::kNone, RotateScreen},
+    {"shot", Form::kFile, Shot},
+    {"windows", Form::kNone, Windows},
+    {"quit", Form::kNone, Quit},
+};
+
 }  // namespace
 
 bool ScriptDriver::RunCommand(const std::string& raw) {
@@ -89,109 +259,16 @@ bool ScriptDriver::RunCommand(const std::string& raw) {
   if (first == std::string::npos || line[first] == '#') return true;
   line = line.substr(first);
   const std::vector<std::string> w = Words(line);
-  const std::string& cmd = w[0];
-  long long a = 0, b = 0;
-  auto optionalMs = [&](size_t index, long long* ms) {
-    *ms = kDefaultTimeoutMs;
-    return w.size() <= index || (ToInt(w[index], ms) && *ms >= 0);
-  };
-
-  if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
-    if (w.size() != 3 || !ToInt(w[1], &a) || !ToInt(w[2], &b)) {
-      Error(line, "expected X Y");
+  for (const Command& command : kCommands) {
+    if (w[0] != command.name) continue;
+    Args args;
+    args.line = line;
+    std::string why;
+    if (!ReadArgs(command.form, w, w[0].size(), &args, &why)) {
+      Error(line, why);
       return true;
     }
-    const int x = static_cast<int>(a), y = static_cast<int>(b);
-    if (cmd == "tap" || cmd == "down") quilla::win::InjectPenDown(x, y);
-    if (cmd == "move") quilla::win::InjectPenMove(x, y);
-    if (cmd == "tap" || cmd == "up") quilla::win::InjectPenUp(x, y);
-    return true;
-  }
-  if (cmd == "key") {
-    const UINT vk = w.size() == 2 ? KeyByName(w[1]) : 0;
-    if (!vk) {
-      Error(line, "unknown key");
-      return true;
-    }
-    quilla::win::InjectKey(vk, true);
-    quilla::win::InjectKey(vk, false);
-    return true;
-  }
-  if (cmd == "type") {
-    const std::string text = line.size() > 5 ? line.substr(5) : std::string();
-    for (char16_t ch : quilla::unicode::Utf8ToUtf16(text)) quilla::win::InjectChar(ch);
-    return true;
-  }
-  if (cmd == "advance") {
-    if (w.size() != 2 || !ToInt(w[1], &a) || a < 0) {
-      Error(line, "expected MS");
-      return true;
-    }
-    return quilla::win::AdvanceClock(static_cast<std::uint64_t>(a), kDefaultTimeoutMs);
-  }
-  if (cmd == "idle") {
-    if (!optionalMs(1, &a)) {
-      Error(line, "expected MS");
-      return true;
-    }
-    return quilla::win::WaitIdle(static_cast<int>(a));
-  }
-  if (cmd == "sleep") {
-    if (w.size() != 2 || !ToInt(w[1], &a) || a < 0) {
-      Error(line, "expected MS");
-      return true;
-    }
-    WaitFor(static_cast<int>(std::min<long long>(a, INT_MAX)), [] { return false; });  // ends with the program
-    return true;
-  }
-  if (cmd == "wait-window") {
-    if (w.size() < 2 || !optionalMs(2, &a)) {
-      Error(line, "expected CLASS [MS]");
-      return true;
-    }
-    const std::string cls = w[1];
-    return WaitFor(static_cast<int>(a), [&] { return quilla::win::HasVisibleWindow(cls); });
-  }
-  if (cmd == "answer") {
-    const int answer = w.size() == 2 ? AnswerByName(w[1]) : 0;
-    if (!answer) {
-      Error(line, "expected IDYES, IDNO, IDOK or IDCANCEL");
-      return true;
-    }
-    quilla::win::SetPendingMessageBoxAnswer(answer);
-    quilla::win::PostToUiThread([] {});  // wakes a message box that is already open
-    return true;
-  }
-  if (cmd == "rotate") return quilla::win::RunOnUiThread([] { quilla::win::Rotate(); }, kDefaultTimeoutMs);
-  if (cmd == "shot") {
-    if (w.size() != 2) {
-      Error(line, "expected FILE.png");
-      return true;
-    }
-    auto copy = std::make_shared<quilla::gdi::Surface>();
-    const bool ran = quilla::win::RunOnUiThread(
-        [copy] {
-          quilla::win::PaintAll();
-          *copy = quilla::win::Screen();
-        },
-        kDefaultTimeoutMs);
-    if (!ran) return false;
-    std::error_code ec;
-    const std::filesystem::path path(w[1]);
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (!quilla::gdi::WritePng(*copy, w[1])) Error(line, "cannot write the picture");
-    return true;
-  }
-  if (cmd == "windows") {
-    return quilla::win::RunOnUiThread(
-        [] {
-          for (const std::string& l : quilla::win::DescribeWindows()) quilla::device::Log(l);
-        },
-        kDefaultTimeoutMs);
-  }
-  if (cmd == "quit") {
-    quilla::win::RequestClose();
-    return WaitFor(kDefaultTimeoutMs, [] { return ProgramFinished(); });
+    return command.run(args);
   }
   Error(line, "unknown command");
   return true;

@@ -1,10 +1,12 @@
 // Editing the favourites: the security codes of "_SA", each followed by ",", which every
 // favourites request carries. Adding, deleting and moving a code happen here; the server then
 // shows the list again for the new "_SA".
+#include <algorithm>
 #include <memory>
 
 #include "core/favourites_list.h"
 #include "core/globals.h"
+#include "core/http_client.h"
 #include "core/variable_store.h"
 #include "shell/local_pages.h"
 #include "shell/page_manager.h"
@@ -66,13 +68,24 @@ CUtf8String WithoutEmptyPieces(const CUtf8String& list) {
   return compact;
 }
 
-// The request that asks the server for the favourites list of the current "_SA".
-CAction RefreshAction() {
+// The request that asks the server for the favourites list (by default the current "_SA").
+CAction RefreshAction(const CUtf8String& list = Var("_SA")) {
   CAction refresh(CUtf8String("QXR"), CUtf8String("osecu"));
   refresh.AddParam(CUtf8String("_QXR"), CUtf8String());
   refresh.AddParam(CUtf8String("T"), CUtf8String("1"));
-  refresh.AddParam(CUtf8String("_SA"), Var("_SA"));
+  refresh.AddParam(CUtf8String("_SA"), list);
   return refresh;
+}
+
+// Whether the favourites request for the list fits in the longest URL the HTTP client sends
+// (with the "AK" it adds, to the current server and through the WAP proxy): a list beyond it
+// could never be shown again.
+bool FavouritesRequestFits(const CUtf8String& list) {
+  CString path = (CUtf8String("/K9/") + RefreshAction(list).BuildUrl()).ToWide();
+  const CUtf8String ak = Var("AK");
+  if (!ak.IsEmpty() && path.Find(u"?AK=") < 0 && path.Find(u"&AK=") < 0) path += CString(u"&AK=") + ak.ToWide();
+  const int host = std::max(GetCurrentServer().ToWide().GetLength(), g_wapProxy.ToWide().GetLength());
+  return CString(u"http://").GetLength() + host + path.GetLength() <= CHttpClient::kUrlChars - 1;
 }
 
 CPage* BadCode(CPageManager& manager) { return localpages::Notice(manager, "股票代码有误"); }
@@ -102,7 +115,9 @@ CPage* CPageManager::AddToFavourites(CAction* action) {
   if (ListHolds(list, code)) {
     return localpages::Notice(*this, CUtf8String("股票") + name + "(" + code + ")" + "已经在您的自选股中.");
   }
-  SetVar(CUtf8String("_SA"), WithLastComma(list) + code + kComma);
+  const CUtf8String longer = WithLastComma(list) + code + kComma;
+  if (!FavouritesRequestFits(longer)) return localpages::Notice(*this, "自选股已满，请先删除部分自选股");
+  SetVar(CUtf8String("_SA"), longer);
   return localpages::Notice(*this, CUtf8String("操作成功！\n已经将") + name + "(" + code + ")" + "加入您的自选股.");
 }
 
@@ -157,20 +172,12 @@ CPage* CPageManager::MoveFavourite(CAction* action) {
   const CUtf8String list = Var("_SA");
   if (list.IsEmpty()) return NoFavourites(*this, "QXO");
 
-  // A code that is not in the list stays out of it: moving is no way of adding.
-  if (ListHolds(list, code)) {
-    ClearFavourites();
-    ParseFavourites(WithoutEmptyPieces(ListWithout(list, code)));
-    if (pos > g_favouriteCodes.GetCount()) pos = g_favouriteCodes.GetCount();
-    auto* moved = new CUtf8String(code);
-    try {
-      g_favouriteCodes.InsertAt(moved, pos);
-    } catch (...) {
-      delete moved;
-      throw;
-    }
-    SetVar(CUtf8String("_SA"), FormatFavourites());
-    ClearFavourites();
-  }
+  // A code that is not in the list yet is placed at the position like a listed one.
+  ClearFavourites();
+  ParseFavourites(WithoutEmptyPieces(ListWithout(list, code)));
+  if (pos > g_favouriteCodes.GetCount()) pos = g_favouriteCodes.GetCount();
+  AddOwned(g_favouriteCodes, std::make_unique<CUtf8String>(code), pos);
+  SetVar(CUtf8String("_SA"), FormatFavourites());
+  ClearFavourites();
   return RefreshFavourites();
 }

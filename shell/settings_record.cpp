@@ -11,16 +11,26 @@ namespace {
 
 const char* const kInfoFields[6] = {"_STATIONCODE", "_ACOUNT1", "_NEWHOST", "_myserver", "_REFRESHQ", "_RC4KEY"};
 
-// Takes the text up to the next "|" off the front of rest; FALSE when there is no "|".
-BOOL TakeField(CUtf8String& rest, CUtf8String* field) {
-  const int bar = rest.Find(CUtf8String("|"));
-  if (bar < 0) return FALSE;
-  *field = rest.Substring(0, bar);
-  rest.Delete(0, bar + 1);
-  return TRUE;
-}
+// Reads a record's "|"-ended fields in order without cutting the text: each field costs its
+// own length, so a record of any size is read in one pass.
+class FieldReader {
+ public:
+  explicit FieldReader(const CUtf8String& text) : m_text(text) {}
+  // The text up to the next "|"; false when there is no "|".
+  bool Take(CUtf8String* field) {
+    const int bar = m_text.Find(CUtf8String("|"), m_at);
+    if (bar < 0) return false;
+    *field = m_text.Substring(m_at, bar);
+    m_at = bar + 1;
+    return true;
+  }
 
-BOOL HasBar(const CUtf8String& text) { return text.Find(CUtf8String("|")) >= 0; }
+ private:
+  const CUtf8String& m_text;
+  int m_at = 0;
+};
+
+bool HasBar(const CUtf8String& text) { return text.Find(CUtf8String("|")) >= 0; }
 
 }  // namespace
 
@@ -30,10 +40,10 @@ void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunctio
   if (!records.sa.IsEmpty()) SetVar(CUtf8String("_SA"), records.sa);
 
   if (!records.info.IsEmpty()) {
-    CUtf8String rest = records.info;
+    FieldReader fields(records.info);
     for (int i = 0; i < 6; ++i) {
       CUtf8String field;
-      if (!TakeField(rest, &field)) break;
+      if (!fields.Take(&field)) break;
       if (i == 5 && !field.IsEmpty() && unprotect) {
         CUtf8String clear;
         // A field that is not in protected form is a key written in the clear; one that is but
@@ -59,12 +69,12 @@ void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunctio
   }
 
   if (!records.info1.IsEmpty()) {
-    CUtf8String rest = records.info1;
+    FieldReader pieces(records.info1);
     CUtf8String first;
-    if (TakeField(rest, &first)) {
+    if (pieces.Take(&first)) {
       SetVar(CUtf8String("_SETTINGINFO1"), first);
       CUtf8String piece;
-      while (TakeField(rest, &piece)) {
+      while (pieces.Take(&piece)) {
         const int comma = piece.Find(CUtf8String(","));
         if (comma < 0) continue;  // no name: SetVar would set nothing
         SetVar(piece.Substring(0, comma), piece.Substring(comma + 1, piece.GetLength()));

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   quilla::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintCost("intraday redraw in BitBlts", "BM_IntradayRedraw", "BM_BitBlt", 40.0);
+  reporter.PrintCost("intraday redraw in BitBlts", "BM_IntradayRedraw", "BM_BitBlt", 10.0);
   benchmark::Shutdown();
   return 0;
 }

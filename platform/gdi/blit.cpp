@@ -3,6 +3,7 @@
 // destination both clip; the row loops work on row pointers, with memmove for copies.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal.h"
@@ -229,6 +230,22 @@ BOOL TransparentImage(HDC dstHandle, int x, int y, int width, int height, HANDLE
   return TRUE;
 }
 
+namespace {
+
+// (s * ca + d * (255 - ca)) / 255 for each channel, exactly: red and blue side by side in one
+// word (each sum stays below 65,536), and x / 255 as (x + 1 + (x >> 8)) >> 8, which is exact for
+// every x up to 255 * 255.
+inline std::uint32_t BlendConstant(std::uint32_t sv, std::uint32_t dv, unsigned ca) {
+  const unsigned ia = 255 - ca;
+  std::uint32_t rb = (sv & 0x00FF00FFu) * ca + (dv & 0x00FF00FFu) * ia;
+  rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t g = ((sv >> 8) & 0xFFu) * ca + ((dv >> 8) & 0xFFu) * ia;
+  g = (g + 1 + (g >> 8)) >> 8;
+  return rb | (g << 8);
+}
+
+}  // namespace
+
 BOOL AlphaBlend(HDC dstHandle, int x, int y, int width, int height, HDC srcHandle, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, BLENDFUNCTION blend) {
   DeviceContext* dst = LookupDC(dstHandle);
@@ -244,14 +261,15 @@ BOOL AlphaBlend(HDC dstHandle, int x, int y, int width, int height, HDC srcHandl
                 const std::uint32_t* s = src.target.Row(srow);
                 std::uint32_t* out = d + x0;
                 if (!perPixel) {
-                  const unsigned ia = 255 - ca;
+                  // A row copied one to one (the usual case) runs without the column table.
+                  if (n > 0 && cols[0] >= 0 && cols[n - 1] == cols[0] + n - 1 && width == srcWidth) {
+                    const std::uint32_t* from = s + cols[0];
+                    for (int i = 0; i < n; ++i) out[i] = BlendConstant(from[i], out[i], ca);
+                    return;
+                  }
                   for (int i = 0; i < n; ++i) {
                     if (cols[i] < 0) continue;
-                    const std::uint32_t sv = s[cols[i]], dv = out[i];
-                    const unsigned r = (((sv >> 16) & 0xFF) * ca + ((dv >> 16) & 0xFF) * ia) / 255;
-                    const unsigned g = (((sv >> 8) & 0xFF) * ca + ((dv >> 8) & 0xFF) * ia) / 255;
-                    const unsigned b = ((sv & 0xFF) * ca + (dv & 0xFF) * ia) / 255;
-                    out[i] = (r << 16) | (g << 8) | b;
+                    out[i] = BlendConstant(s[cols[i]], out[i], ca);
                   }
                   return;
                 }
@@ -271,12 +289,60 @@ BOOL AlphaBlend(HDC dstHandle, int x, int y, int width, int height, HDC srcHandl
   return TRUE;
 }
 
+namespace {
+
+// c0 + (c1 - c0) * i / span (the quotient truncated) for i = first, first + 1, …: one division
+// to start, then a step with a carry, exactly the quotients of the formula.
+class GradientChannel {
+ public:
+  GradientChannel(long long c0, long long c1, long long span, long long first)
+      : base_(c0), span_(span), q_((c1 - c0) * first / span), r_((c1 - c0) * first % span),
+        stepQ_((c1 - c0) / span), stepR_((c1 - c0) % span) {}
+  long long Value() const { return base_ + q_; }
+  void Next() {
+    q_ += stepQ_;
+    r_ += stepR_;
+    // The carry without a branch: it comes at no regular interval.
+    const long long carry = static_cast<long long>(r_ >= span_) - static_cast<long long>(r_ <= -span_);
+    r_ -= carry * span_;
+    q_ += carry;
+  }
+
+ private:
+  long long base_, span_, q_, r_, stepQ_, stepR_;
+};
+
+// The colours of a gradient from a to b over span, from position first on, one at a time.
+class GradientColours {
+ public:
+  GradientColours(const TRIVERTEX& a, const TRIVERTEX& b, long long span, long long first)
+      : grey_(a.Red == a.Green && a.Red == a.Blue && b.Red == b.Green && b.Red == b.Blue),
+        red_(a.Red, b.Red, span, first), green_(a.Green, b.Green, span, first), blue_(a.Blue, b.Blue, span, first) {}
+  std::uint32_t Colour() const {
+    if (grey_) return static_cast<std::uint32_t>(red_.Value() >> 8) * 0x010101u;
+    return static_cast<std::uint32_t>(((red_.Value() >> 8) << 16) | ((green_.Value() >> 8) << 8) | (blue_.Value() >> 8));
+  }
+  void Next() {
+    red_.Next();
+    if (grey_) return;
+    green_.Next();
+    blue_.Next();
+  }
+
+ private:
+  bool grey_;  // the three channels run alike: one is stepped
+  GradientChannel red_, green_, blue_;
+};
+
+}  // namespace
+
 BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode) {
   DeviceContext* dc = LookupDC(handle);
   if (dc == nullptr || vertices == nullptr || mesh == nullptr) return FALSE;
   if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V) return FALSE;
   const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
   Painter p(*dc);
+  std::vector<std::uint32_t> colours;
   for (ULONG m = 0; m < meshCount; ++m) {
     if (rects[m].UpperLeft >= vertexCount || rects[m].LowerRight >= vertexCount) return FALSE;
     const TRIVERTEX& a = vertices[rects[m].UpperLeft];
@@ -285,25 +351,33 @@ BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh
     const long long t = static_cast<long long>(a.y) + dc->origin.y, bt = static_cast<long long>(b.y) + dc->origin.y;
     if (l >= r || t >= bt || p.Empty()) continue;
     const bool vertical = mode == GRADIENT_FILL_RECT_V;
-    const long long span = vertical ? bt - t : r - l;
-    auto colourAt = [&](long long i) {
-      const long long red = a.Red + (static_cast<long long>(b.Red) - a.Red) * i / span;
-      const long long green = a.Green + (static_cast<long long>(b.Green) - a.Green) * i / span;
-      const long long blue = a.Blue + (static_cast<long long>(b.Blue) - a.Blue) * i / span;
-      return static_cast<std::uint32_t>(((red >> 8) << 16) | ((green >> 8) << 8) | (blue >> 8));
-    };
     const Rect& bb = p.bounds();
-    const long long top = std::max<long long>(t, bb.top), bottom = std::min<long long>(bt, bb.bottom);
-    const long long left = std::max<long long>(l, bb.left), right = std::min<long long>(r, bb.right);
+    const int top = static_cast<int>(std::max<long long>(t, bb.top));
+    const int bottom = static_cast<int>(std::min<long long>(bt, bb.bottom));
+    const int left = static_cast<int>(std::max<long long>(l, bb.left));
+    const int right = static_cast<int>(std::min<long long>(r, bb.right));
     if (top >= bottom || left >= right) continue;
-    if (vertical) {
-      for (long long y = top; y < bottom; ++y)
-        p.Fill(Rect{static_cast<int>(left), static_cast<int>(y), static_cast<int>(right), static_cast<int>(y + 1)},
-               colourAt(y - t));
-    } else {
-      for (long long x = left; x < right; ++x)
-        p.Fill(Rect{static_cast<int>(x), static_cast<int>(top), static_cast<int>(x + 1), static_cast<int>(bottom)},
-               colourAt(x - l));
+    // Clip rectangle by clip rectangle: a vertical gradient steps its colour down the rows and
+    // fills each; a horizontal one makes its row of colours once and copies it.
+    if (!vertical) {
+      colours.clear();
+      for (GradientColours g(a, b, r - l, left - l); colours.size() < static_cast<std::size_t>(right - left); g.Next())
+        colours.push_back(g.Colour());
+    }
+    for (const Rect& c : p.clip()) {
+      const int cl = std::max(left, c.left), cr = std::min(right, c.right);
+      const int ct = std::max(top, c.top), cb = std::min(bottom, c.bottom);
+      if (cl >= cr || ct >= cb) continue;
+      if (vertical) {
+        GradientColours g(a, b, bt - t, ct - t);
+        for (int y = ct; y < cb; ++y, g.Next()) {
+          std::uint32_t* row = p.target().Row(y);
+          const std::uint32_t colour = g.Colour();
+          for (int x = cl; x < cr; ++x) row[x] = colour;
+        }
+      } else {
+        for (int y = ct; y < cb; ++y) std::copy(colours.begin() + (cl - left), colours.begin() + (cr - left), p.target().Row(y) + cl);
+      }
     }
   }
   return TRUE;

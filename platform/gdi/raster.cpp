@@ -215,6 +215,20 @@ void DrawLine(DeviceContext& dc, Painter& p, long long x0, long long y0, long lo
     last = std::min(last, c);
   }
   const int period = on + off;
+  if (period == 0 && w >= 1 && (adx == 0 || ady == 0)) {
+    // A solid straight line covers a rectangle: steps first … last along it, w wide across.
+    if (first > last) return;
+    if (xMajor) {
+      const long long a = x0 + first * sx, b = x0 + last * sx;
+      p.Fill(Rect{ClampCoord(std::min(a, b)), ClampCoord(y0 - lo), ClampCoord(std::max(a, b) + 1), ClampCoord(y0 - lo + w)},
+             pen->rgb);
+    } else {
+      const long long a = y0 + first * sy, b = y0 + last * sy;
+      p.Fill(Rect{ClampCoord(x0 - lo), ClampCoord(std::min(a, b)), ClampCoord(x0 - lo + w), ClampCoord(std::max(a, b) + 1)},
+             pen->rgb);
+    }
+    return;
+  }
   for (long long i = first; i <= last; ++i) {
     const long long minorDelta = ((2 * i * (xMajor ? ady : adx)) + steps) / (2 * steps);
     const long long x = xMajor ? x0 + i * sx : x0 + minorDelta * sx;

@@ -2,6 +2,7 @@
 // and the single-instance mutex, data protection.
 #pragma once
 
+#include "platform/sys/debug_output.h"
 #include "platform/sys/errors.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"

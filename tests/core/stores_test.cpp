@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +174,103 @@ TEST_F(StoresTest, PersistentVarsLeaveOutTheSeparatelySavedOnes) {
   SetVar(CUtf8String("_SA"), CUtf8String("600000"));
   SetVar(CUtf8String("_X"), CUtf8String("a,b|c"));  // written as it is
   EXPECT_EQ(GetPersistentVars(), CUtf8String("_SA,600000|_X,a,b|c|"));
+}
+
+// A page's persistent variables fill the saved record up to its limit. What would pass it is
+// kept for this run only (readable, in its place, but not saved), the debugger output says so
+// once, and the variables the program sets itself are saved whatever the size.
+TEST_F(StoresTest, SavedVariablesStayWithinTheRecordLimit) {
+  struct Case {
+    const char* what;
+    int pages;
+    int perPage;
+    int valueLength;  // each pair "_PppppVvvv,value|" is 12 bytes plus the value
+    bool full;
+  };
+  const Case cases[] = {
+      {"one small page", 1, 10, 1, false},
+      {"60 pages of 250 just fit", 60, 250, 5, false},
+      {"80 pages of 250", 80, 250, 5, true},
+      {"400 pages of 250", 400, 250, 5, true},
+      {"one value longer than the record", 1, 1, kSavedVariablesLimit, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearVariables();
+    const std::string value(static_cast<size_t>(c.valueLength), 'v');
+    const int pairBytes = 12 + c.valueLength;
+    char name[32];
+    ::testing::internal::CaptureStdout();
+    for (int p = 0; p < c.pages; ++p) {
+      std::vector<CNameValue> pairs;
+      pairs.reserve(static_cast<size_t>(c.perPage));
+      for (int v = 0; v < c.perPage; ++v) {
+        std::snprintf(name, sizeof name, "_P%04dV%03d", p, v);
+        pairs.emplace_back(CUtf8String(name), CUtf8String(value.c_str()));
+      }
+      CItemArray page;
+      for (CNameValue& pair : pairs) page.Add(&pair);
+      ImportVars(&page);
+    }
+    SetVar(CUtf8String("_UrlRootForSysInfo"), CUtf8String("127.0.0.5:8080"));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+
+    const int total = c.pages * c.perPage;
+    ASSERT_EQ(g_variables.GetCount(), total + 1);
+    std::snprintf(name, sizeof name, "_P%04dV%03d", c.pages - 1, c.perPage - 1);
+    EXPECT_EQ(GetVar(CUtf8String(name)), CUtf8String(value.c_str()));  // the run still has it
+    EXPECT_EQ(static_cast<CNameValue*>(g_variables.GetAt(total - 1))->name, CUtf8String(name));  // in its place
+
+    const CUtf8String record = GetPersistentVarsForRecord();
+    const CUtf8String program("_UrlRootForSysInfo,127.0.0.5:8080|");
+    EXPECT_EQ(SavedVariablesBytes(), record.GetLength());
+    EXPECT_LE(record.GetLength(), kSavedVariablesLimit + program.GetLength());
+    EXPECT_EQ(record.Substring(record.GetLength() - program.GetLength(), record.GetLength()), program);
+    const int saved = std::min(total, kSavedVariablesLimit / pairBytes);
+    EXPECT_EQ(record.GetLength(), saved * pairBytes + program.GetLength());
+    EXPECT_EQ(record.Find(CUtf8String((std::string(name) + ",").c_str())) >= 0, !c.full);
+    EXPECT_EQ(GetPersistentVars(), record);
+    size_t lines = 0;
+    for (size_t at = log.find("debug \""); at != std::string::npos; at = log.find("debug \"", at + 1)) ++lines;
+    EXPECT_EQ(lines, c.full ? 1u : 0u) << log;
+  }
+}
+
+// The record's length follows every change: a saved variable that grows past the limit is kept
+// for the run only, one removed makes room again, and a session-only one stays so while it
+// lives.
+TEST_F(StoresTest, TheSavedRecordFollowsReplacementsAndRemovals) {
+  const std::string big(static_cast<size_t>(kSavedVariablesLimit - 100), 'b');
+  auto page = [](const char* name, const std::string& value) {
+    CNameValue pair{CUtf8String(name), CUtf8String(value.c_str())};
+    CItemArray pairs;
+    pairs.Add(&pair);
+    ImportVars(&pairs);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    int savedBytes;
+  };
+  const int bigPair = static_cast<int>(big.size()) + 6;  // "_BIG," + value + "|"
+  const Step steps[] = {
+      {"a big page variable fits", [&] { page("_BIG", big); }, bigPair},
+      {"a small one fits beside it", [&] { page("_S", "12345"); }, bigPair + 9},
+      {"one that would pass is not saved", [&] { page("_T", std::string(200, 't')); }, bigPair + 9},
+      {"the small one growing past is no longer saved", [&] { page("_S", std::string(200, 's')); }, bigPair},
+      {"shrinking does not save it again", [&] { page("_S", "1"); }, bigPair},
+      {"the program's own variable is saved", [&] { SetVar(CUtf8String("_Svr1"), CUtf8String("127.0.0.5:8080")); },
+       bigPair + 21},
+      {"removing the big one makes room", [&] { page("_BIG", ""); }, 21},
+      {"a new page variable is saved again", [&] { page("_U", "u"); }, 21 + 5},
+      {"a removed session-only one comes back saved", [&] { page("_T", ""); page("_T", "t"); }, 21 + 5 + 5},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    EXPECT_EQ(SavedVariablesBytes(), step.savedBytes) << step.what;
+    EXPECT_EQ(GetPersistentVarsForRecord().GetLength(), step.savedBytes) << step.what;
+  }
+  EXPECT_EQ(GetVar(CUtf8String("_S")), CUtf8String("1"));
 }
 
 TEST_F(StoresTest, TwoThreadsNeverSeeAHalfChangedStore) {

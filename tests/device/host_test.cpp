@@ -106,4 +106,54 @@ TEST(HostScript, CommandsWithoutAProgram) {
   quilla::win::ResetForTests();
 }
 
+// A malformed or unknown command is reported with the line and the reason, and the script goes
+// on (RunCommand is true).
+TEST(HostScript, MalformedCommandsAreReported) {
+  quilla::win::ResetForTests();
+  quilla::win::UseVirtualClock(true);
+  const struct {
+    const char* line;
+    const char* reported;  // the whole log line
+  } cases[] = {
+      {"tap", "script-error \"tap\": expected X Y"},
+      {"tap 1", "script-error \"tap 1\": expected X Y"},
+      {"tap 1 2 3", "script-error \"tap 1 2 3\": expected X Y"},
+      {"down x 2", "script-error \"down x 2\": expected X Y"},
+      {"move 1 2y", "script-error \"move 1 2y\": expected X Y"},
+      {"up 1 99999999999", "script-error \"up 1 99999999999\": expected X Y"},
+      {"key", "script-error \"key\": unknown key"},
+      {"key NOPE", "script-error \"key NOPE\": unknown key"},
+      {"key A B", "script-error \"key A B\": unknown key"},
+      {"key !", "script-error \"key !\": unknown key"},
+      {"advance", "script-error \"advance\": expected MS"},
+      {"advance x", "script-error \"advance x\": expected MS"},
+      {"advance -5", "script-error \"advance -5\": expected MS"},
+      {"advance 1 2", "script-error \"advance 1 2\": expected MS"},
+      {"idle -1", "script-error \"idle -1\": expected MS"},
+      {"idle soon", "script-error \"idle soon\": expected MS"},
+      {"sleep", "script-error \"sleep\": expected MS"},
+      {"sleep 1.5", "script-error \"sleep 1.5\": expected MS"},
+      {"wait-window", "script-error \"wait-window\": expected CLASS [MS]"},
+      {"wait-window CFoo -3", "script-error \"wait-window CFoo -3\": expected CLASS [MS]"},
+      {"answer", "script-error \"answer\": expected IDYES, IDNO, IDOK or IDCANCEL"},
+      {"answer MAYBE", "script-error \"answer MAYBE\": expected IDYES, IDNO, IDOK or IDCANCEL"},
+      {"shot", "script-error \"shot\": expected FILE.png"},
+      {"shot a.png b.png", "script-error \"shot a.png b.png\": expected FILE.png"},
+      {"jump 1 2", "script-error \"jump 1 2\": unknown command"},
+      {"TAP 1 2", "script-error \"TAP 1 2\": unknown command"},
+      {"typewrite x", "script-error \"typewrite x\": unknown command"},
+      {"  \tquitnow\r", "script-error \"quitnow\": unknown command"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    const bool ran = quilla::host::ScriptDriver::RunCommand(c.line);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ran) << c.line;
+    EXPECT_EQ(out, std::string(c.reported) + "\n") << c.line;
+  }
+  // A refused answer is not kept for the next message box.
+  EXPECT_FALSE(quilla::win::TakePendingMessageBoxAnswer());
+  quilla::win::ResetForTests();
+}
+
 }  // namespace

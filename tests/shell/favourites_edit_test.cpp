@@ -3,6 +3,7 @@
 // list asked of the page server with the new "_SA" (or found in the cache, or the error page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,14 @@ TEST_F(FavouritesEditTest, AddDeleteAndMove) {
        "QXO 3 自选股排序 0 \ntext 输入不能为空\naction QXO?S=C 设定自选股位置\naction QXR?_QXR=&T=1&_SA=A,B,C, 取消\n"},
       {"move without a code", "CFG_QXO_CONFIRM", {{"QXONUM", "1"}}, "A,B,C,", "A,B,C,", "_SELF 3 自选股排序 0 \n"},
       {"move in none", "CFG_QXO_CONFIRM", {{"StockCodeSelect", "C"}, {"QXONUM", "0"}}, "", "", "QXO" + noFavourites},
-      {"move an unlisted code", "CFG_QXO_CONFIRM", {{"StockCodeSelect", "D"}, {"QXONUM", "0"}}, "A,B,C,", "A,B,C,",
+      {"move an unlisted code", "CFG_QXO_CONFIRM", {{"StockCodeSelect", "D"}, {"QXONUM", "0"}}, "A,B,C,", "D,A,B,C,",
        "list"},
+      {"move an unlisted code inside", "CFG_QXO_CONFIRM", {{"StockCodeSelect", "D"}, {"QXONUM", "2"}}, "A,B,C,",
+       "A,B,D,C,", "list"},
+      {"move an unlisted code past the end", "CFG_QXO_CONFIRM", {{"StockCodeSelect", "D"}, {"QXONUM", "9"}}, "A,B",
+       "A,B,D,", "list"},
+      {"move an unlisted code into a list with an empty entry", "CFG_QXO_CONFIRM",
+       {{"StockCodeSelect", "D"}, {"QXONUM", "1"}}, "A,,B,", "A,D,B,", "list"},
       {"move in a list with an empty entry", "CFG_QXO_CONFIRM", {{"StockCodeSelect", "C"}, {"QXONUM", "0"}}, "A,,B,C,",
        "C,A,B,", "list"},
       {"move in a list without its last comma", "CFG_QXO_CONFIRM", {{"StockCodeSelect", "B"}, {"QXONUM", "0"}}, "A,B",
@@ -138,6 +145,49 @@ TEST_F(FavouritesEditTest, TheRefreshedListComesFromTheCacheOrTheServerOrIsTheEr
   EXPECT_EQ(DescribeAction(*page->GetAction(0)), "QXR?_QXR=&T=1&_SA=C,A,B, 重试");
   EXPECT_EQ(PageServersAsked().size(), 5u);
   delete page;
+}
+
+// A favourite is added only while the favourites request still fits in the longest URL the
+// client sends (4,095 characters, "AK" included): at the limit the list still opens; one over
+// it, the adding is refused and nothing changes.
+TEST_F(FavouritesEditTest, AddingStopsWhereTheFavouritesRequestWouldPassTheUrlLimit) {
+  struct Case {
+    const char* what;
+    int over;  // the URL's length with the new code, less 4,095
+    bool added;
+  };
+  const Case cases[] = {{"one below the limit", -1, true}, {"at the limit", 0, true}, {"one above", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearAllStores();
+    SetVar(U("_GetServersOK"), U("true"));
+    SetVar(U("_Svr1"), U(kSvr1));
+    SetVar(U("_Svr2"), U(kSvr2));
+    SetCurrentServer(U(kSvr1));
+    SetVar(U("AK"), U("12"));
+    const size_t host = std::max(std::string(kSvr1).size(), std::string(g_wapProxy.GetString()).size());
+    const size_t fixed = std::string("http://").size() + host + std::string("/K9/QXR?T=1&_SA=&AK=12").size();
+    const std::string code = "C";
+    const size_t listLength = static_cast<size_t>(4095 + c.over) - fixed - (code.size() + 1);
+    std::string before;
+    for (int i = 0; before.size() + 14 < listLength; ++i) before += std::to_string(100000 + i) + ",";
+    before += std::string(listLength - before.size() - 1, '9') + ",";
+    ASSERT_EQ(before.size(), listLength);
+    SetVar(U("_SA"), U(before));
+    server_.ClearRequests();
+
+    CPage* page = Run("CFG_MySecu", {{"SecuCode", code}});
+    const std::string after = c.added ? before + code + "," : before;
+    EXPECT_EQ(GetVar(U("_SA")), U(after));
+    EXPECT_EQ(Describe(page), c.added ? "_SELF 3 提示 1 \ntext 操作成功！\n已经将(C)加入您的自选股.\n"
+                                      : "_SELF 3 提示 1 \ntext 自选股已满，请先删除部分自选股\n");
+    delete page;
+    // The list as it now stands still opens.
+    page = Run("CFG_QXO_CONFIRM", {{"StockCodeSelect", "100000"}, {"QXONUM", "0"}});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title, U(after));
+    EXPECT_EQ(server_.Requests().size(), 1u);
+  }
 }
 
 }  // namespace

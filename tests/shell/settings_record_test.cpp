@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "core/deployment.h"
 #include "core/globals.h"
 #include "core/tilde_codec.h"
@@ -144,6 +147,32 @@ TEST_F(SettingsRecordTest, FreeListPiecesWithoutACommaSetNothing) {
   EXPECT_EQ(Var("_SETTINGINFO1"), CUtf8String("first"));
   EXPECT_EQ(Var("_K"), CUtf8String("v"));
   EXPECT_TRUE(Var("noComma").IsEmpty());
+}
+
+// The saved-variables record of any size is read back whole and in order, and written again
+// unchanged: a record written before its limit existed keeps what it holds.
+TEST_F(SettingsRecordTest, ARecordOfAnySizeIsReadWholeAndWrittenBackUnchanged) {
+  for (const int count : {0, 1, 250, 20000, 100000}) {
+    SCOPED_TRACE(count);
+    ClearVariables();
+    std::string pairs;
+    char piece[48];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(piece, sizeof piece, "_V%06d,value %d|", i, i);
+      pairs += piece;
+    }
+    SettingsRecords r;
+    r.info1 = CUtf8String(("first|" + pairs).c_str());
+    ApplySettingsRecords(r, FakeUnprotect);
+    ASSERT_EQ(g_variables.GetCount(), count + 1);
+    EXPECT_EQ(static_cast<CNameValue*>(g_variables.GetAt(0))->name, CUtf8String("_SETTINGINFO1"));
+    if (count > 0) {
+      std::snprintf(piece, sizeof piece, "_V%06d", count - 1);
+      EXPECT_EQ(static_cast<CNameValue*>(g_variables.GetAt(count))->name, CUtf8String(piece));
+      EXPECT_EQ(Var(piece), CUtf8String(("value " + std::to_string(count - 1)).c_str()));
+    }
+    EXPECT_EQ(BuildSettingsRecords(FakeProtect).info1, CUtf8String(("first|_SETTINGINFO1,first|" + pairs).c_str()));
+  }
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ FundTapResult TapFundCursor(FundCursor* cursor, const FundLayout& layout, int co
   return FundTapResult::None;
 }
 
-BOOL KeyFundCursor(FundCursor* cursor, UINT key, int count) {
+bool KeyFundCursor(FundCursor* cursor, UINT key, int count) {
   // A cursor turned on before any point was chosen stands on the last point, and the keys move
   // on from there.
   auto turnOn = [&] {
@@ -189,19 +189,19 @@ BOOL KeyFundCursor(FundCursor* cursor, UINT key, int count) {
     case VK_RIGHT: {
       if (!cursor->on) {
         turnOn();
-        return FALSE;
+        return false;
       }
       const int next = cursor->index + (key == VK_LEFT ? -1 : 1);
       if (key == VK_LEFT && next < 0) {
         cursor->index = 0;
-        return FALSE;
+        return false;
       }
       if (key == VK_RIGHT && next > count - 1) {
         cursor->index = count - 1;
-        return FALSE;
+        return false;
       }
       cursor->index = next;
-      return TRUE;
+      return true;
     }
     case VK_UP:
       if (cursor->on) {
@@ -209,9 +209,9 @@ BOOL KeyFundCursor(FundCursor* cursor, UINT key, int count) {
       } else {
         turnOn();
       }
-      return TRUE;
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 

@@ -128,8 +128,8 @@ enum class FundTapResult {
 // A pen-down at (x, y) of the window.
 FundTapResult TapFundCursor(FundCursor* cursor, const FundLayout& layout, int count, int x, int y);
 // A key: VK_LEFT and VK_RIGHT move the cursor one point (turning it on when it is off), VK_UP
-// shows or hides it. TRUE when the chart is to be redrawn.
-BOOL KeyFundCursor(FundCursor* cursor, UINT key, int count);
+// shows or hides it. True when the chart is to be redrawn.
+bool KeyFundCursor(FundCursor* cursor, UINT key, int count);
 
 // Where the cursor's two value texts stand: boxes whose bottom edge is the text's y, right of
 // the cursor line in the left half of the plot and left of it in the right half; the second

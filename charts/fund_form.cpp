@@ -38,7 +38,7 @@ CJJCustomForm::CJJCustomForm(CWnd* parent) : CPageForm(IDD_FUND_FORM, parent) {
 
 CJJCustomForm::~CJJCustomForm() = default;
 
-BOOL CJJCustomForm::IsFundPage() const { return PageType() == kFundValuePage || PageType() == kFundReturnPage; }
+bool CJJCustomForm::IsFundPage() const { return PageType() == kFundValuePage || PageType() == kFundReturnPage; }
 
 void CJJCustomForm::HideMenuBar() {
   if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
@@ -86,7 +86,7 @@ BOOL CJJCustomForm::OnInitDialog() {
   }
   RelayoutChart();
   TakeTicker();
-  m_initialised = TRUE;
+  m_initialised = true;
   return TRUE;
 }
 

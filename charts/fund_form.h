@@ -39,13 +39,13 @@ class CJJCustomForm : public CPageForm {
   FundCursor m_cursor;
   FundLayout m_layout;  // of the last drawing
   int m_landscape = 0;  // the last re-layout found the screen wider than high
-  BOOL m_initialised = FALSE;
+  bool m_initialised = false;
 
   // The line height and the layout unit are the frame's m_buttonBarHeight (20 until the text is
   // measured) and m_halfTextHeight (7 until then).
   int LineHeight() const { return m_buttonBarHeight; }
   int Unit() const { return m_halfTextHeight; }
-  BOOL IsFundPage() const;
+  bool IsFundPage() const;
   int PageType() const { return m_pPage != nullptr ? m_pPage->pageType : 0; }
 
   // The layout from the client rectangle, with the label width measured in dc.

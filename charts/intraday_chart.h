@@ -85,10 +85,10 @@ class CIntradayChart {
   // The page's minute data text: replaces the records and computes the scales when the payload
   // decoded.
   void LoadInitial(const CUtf8String& data);
-  // A refresh answer's text: appends its minutes from the loaded count on. TRUE when the payload
+  // A refresh answer's text: appends its minutes from the loaded count on. True when the payload
   // decoded to at least one byte (the cursor is then on the last minute); the caller computes
   // the scales and redraws.
-  BOOL LoadIncremental(const CUtf8String& data);
+  bool LoadIncremental(const CUtf8String& data);
   bool IsDelayed() const { return market == CUtf8String("1"); }
   // The session table read into at least one session start.
   bool HasSessions() const { return hasTable && sessionStarts.GetSize() > 0; }
@@ -181,7 +181,7 @@ class CIntradayChart {
   // ---- Drawing (intraday_draw.cpp) ----------------------------------------------------------
   // The whole chart into the back buffer's DC: background, widths, the chart rectangle, then
   // the price area, frame and header, average, labels and read-out; then the favourites button.
-  void Redraw(CDC* dc, BOOL isIntradayPage, BOOL hasFavButton, HBITMAP favImage);
+  void Redraw(CDC* dc, bool isIntradayPage, bool hasFavButton, HBITMAP favImage);
   void DrawPriceArea(CDC* dc);
   void DrawFrameAndHeader(CDC* dc);
   void DrawAverageLine(CDC* dc);
@@ -200,10 +200,10 @@ class CIntradayChart {
   int rightHalf = 1;   // 1: the cursor is in the right half; the box goes left
   RECT readoutBox = {0, 0, 0, 0};
 
-  // An arrow key or Enter as the form's message filter takes it; TRUE to redraw.
-  BOOL FilterKey(UINT vk);
-  // A key-down that reached the window itself; TRUE to redraw.
-  BOOL WindowKey(UINT vk);
+  // An arrow key or Enter as the form's message filter takes it; true to redraw.
+  bool FilterKey(UINT vk);
+  // A key-down that reached the window itself; true to redraw.
+  bool WindowKey(UINT vk);
   // A pen-down at (x, y) of the back buffer: the layout strip or the chart.
   void PenDown(int x, int y);
   // The favourites button for an image of that size.

@@ -21,68 +21,68 @@ COLORREF Against(std::int64_t v, std::int64_t reference) {
 
 }  // namespace
 
-BOOL CIntradayChart::FilterKey(UINT vk) {
+bool CIntradayChart::FilterKey(UINT vk) {
   const int last = loaded - 1;
   switch (vk) {
     case VK_RETURN:
       keyMode = keyMode == 1 ? 0 : 1;
-      return TRUE;
+      return true;
     case VK_LEFT:
     case VK_UP: {
       cursorLine = 1;
       if (keyMode != 1) {
         keyMode = 1;
-        return TRUE;
+        return true;
       }
-      if (cursor <= 0) return FALSE;
+      if (cursor <= 0) return false;
       cursor = std::max(cursor - (vk == VK_LEFT ? 1 : 20), 0);
-      return TRUE;
+      return true;
     }
     case VK_RIGHT:
       cursorLine = 1;
       if (keyMode != 1) {
         keyMode = 1;  // shown at the next redraw
-        return FALSE;
+        return false;
       }
-      if (cursor >= last) return FALSE;
+      if (cursor >= last) return false;
       ++cursor;
-      return TRUE;
+      return true;
     case VK_DOWN:
       cursorLine = 1;
       if (keyMode != 1) {
         keyMode = 1;
-        return TRUE;
+        return true;
       }
-      if (cursor >= last) return FALSE;
+      if (cursor >= last) return false;
       cursor = std::min(cursor + 20, last);
-      return TRUE;
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 
-BOOL CIntradayChart::WindowKey(UINT vk) {
+bool CIntradayChart::WindowKey(UINT vk) {
   const int before = cursor;
   switch (vk) {
     case VK_RIGHT:
       if (keyMode != 1) {
         keyMode = 1;
-        return FALSE;
+        return false;
       }
       cursor = std::min(cursor + 1, loaded - 1);
       return cursor != before;
     case VK_UP:
       keyMode = keyMode == 1 ? 0 : 1;
-      return TRUE;
+      return true;
     case VK_LEFT:
       if (keyMode != 1) {
         keyMode = 1;
-        return FALSE;
+        return false;
       }
       cursor = std::max(cursor - 1, 0);
       return cursor != before;
     default:
-      return FALSE;
+      return false;
   }
 }
 

@@ -185,12 +185,12 @@ void CIntradayChart::LoadInitial(const CUtf8String& data) {
   ComputeScale();
 }
 
-BOOL CIntradayChart::LoadIncremental(const CUtf8String& data) {
+bool CIntradayChart::LoadIncremental(const CUtf8String& data) {
   const MinuteDataFields fields = ReadMinuteDataFields(data);
-  if (!fields.Readable() || capacity == 0) return FALSE;
+  if (!fields.Readable() || capacity == 0) return false;
   const std::vector<unsigned char> bytes = DecodeMinutePayload(fields.payload);
   const int n = static_cast<int>(bytes.size());
-  if (n <= 0) return FALSE;
+  if (n <= 0) return false;
   if (!fields.prevClose.IsEmpty()) prevClose = fields.prevClose.ToInt();
 
   const int size = fields.RecordSize();
@@ -206,7 +206,7 @@ BOOL CIntradayChart::LoadIncremental(const CUtf8String& data) {
     loaded = 1;
   }
   cursor = loaded - 1;
-  return TRUE;
+  return true;
 }
 
 int CIntradayChart::ClockOf(int m) const { return MinuteClock(m, sessionStarts, sessionLengths, IsDelayed()); }

@@ -84,7 +84,7 @@ const char16_t* VolumeUnit(std::int64_t top) { return top < 10000 ? u"" : top < 
 
 }  // namespace
 
-void CIntradayChart::Redraw(CDC* dc, BOOL isIntradayPage, BOOL hasFavButton, HBITMAP favImage) {
+void CIntradayChart::Redraw(CDC* dc, bool isIntradayPage, bool hasFavButton, HBITMAP favImage) {
   if (isIntradayPage) {
     dc->FillSolidRect(0, 0, metrics.screenWidth, metrics.screenHeight, RGB(0, 0, 0));
     dc->SetTextColor(colors.header);

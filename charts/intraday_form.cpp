@@ -85,7 +85,7 @@ BOOL CHCustomForm2::OnInitDialog() {
   HideMenuBar();
 
   MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
-  m_initialised = TRUE;
+  m_initialised = true;
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   CRect client;
   GetClientRect(&client);
@@ -288,7 +288,7 @@ void CHCustomForm2::BuildLinkList() {
   CRect client;
   GetClientRect(&client);
   const int bottom = client.bottom - m_bottomBarHeight - m_buttonBarHeight - 2;
-  m_links.Build(this, CRect(2, bottom - height, client.Width() - 2, bottom), m_pPage, IsIntradayPage() == TRUE,
+  m_links.Build(this, CRect(2, bottom - height, client.Width() - 2, bottom), m_pPage, IsIntradayPage(),
                 rowHeight);
 }
 
@@ -298,11 +298,11 @@ void CHCustomForm2::OnLinkClick(UINT /*id*/, NMHDR* /*header*/, LRESULT* result)
   if (sel >= 0) ActivateItem(sel);
 }
 
-BOOL CHCustomForm2::ActivateItem(int index) {
-  if (m_links.List() == nullptr || index < 0 || index >= m_links.Count()) return FALSE;
+bool CHCustomForm2::ActivateItem(int index) {
+  if (m_links.List() == nullptr || index < 0 || index >= m_links.Count()) return false;
   delete m_pPendingAction;
   m_pPendingAction = nullptr;
-  if (m_pPage == nullptr || index >= m_pPage->listItems.GetCount()) return TRUE;
+  if (m_pPage == nullptr || index >= m_pPage->listItems.GetCount()) return true;
   m_pPendingAction = static_cast<const CAction*>(m_pPage->listItems.GetAt(index))->Clone();
   m_pPendingAction->AddParams(m_pPage->variables);
   m_options.userCancelKeepsForm = false;

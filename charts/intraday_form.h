@@ -27,7 +27,7 @@ class CHCustomForm2 : public CPageForm {
   static constexpr UINT_PTR TIMER_REFRESH = 1;
 
   CIntradayChart m_chart;
-  BOOL m_initialised = FALSE;
+  bool m_initialised = false;
   int m_refreshMode = 1;  // 1-4: the timer's interval; 5: no refresh
   // A refresh request is out: no other is made, and its answer is collected with its own URL.
   bool m_refreshPending = false;
@@ -46,14 +46,14 @@ class CHCustomForm2 : public CPageForm {
   // The full URL of the refresh request for the minutes not loaded yet.
   CString RefreshUrl() const;
   void BuildLinkList();
-  // Opens row index of the link list; FALSE when nothing was opened.
-  BOOL ActivateItem(int index);
+  // Opens row index of the link list; false when nothing was opened.
+  bool ActivateItem(int index);
   void OnLinkClick(UINT id, NMHDR* header, LRESULT* result);
   // The favourites button, in back-buffer coordinates.
   RECT GetFavButtonRect() const;
   // The index of the first page action coded "info_mine", -1 without one.
   int FavouritesAction() const { return chartform::FirstActionCoded(m_pPage, "info_mine"); }
-  BOOL IsIntradayPage() const { return m_pPage != nullptr && m_pPage->pageType == 5; }
+  bool IsIntradayPage() const { return m_pPage != nullptr && m_pPage->pageType == 5; }
 
   // The bar commands, without the "USERCANCEL" rule: after the page request the form always
   // closes. The quick entry stops the refresh timer, and a cancelled one starts it again.

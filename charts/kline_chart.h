@@ -102,12 +102,12 @@ class CKLineChart {
   void RenewVisibleCount() { visibleCount = VisibleCountForWidth(); }
   // Keeps the visible range and the cursor within the bars, rebuilds the averages unless told to
   // keep them, and sets the price grid and volume rows from the visible bars.
-  void CalcVisibleRange(BOOL keepAverages);
+  void CalcVisibleRange(bool keepAverages);
   // Every pane starts at the label margin and runs to the screen's right edge.
   void PlacePanes(int width);
   // The relayout after a turn: W the new screen width, H the client height of the new
   // orientation; keeps the right end of the window where it was when the cursor would leave it.
-  void RecalcLayout(BOOL isKLinePage, int W, int H);
+  void RecalcLayout(bool isKLinePage, int W, int H);
   // The range once the bars are loaded: the label margin in the DC's font, the price pane after
   // it, the visible count, the warm-up (bars - visible, 0 to 20), the cursor within the bars and
   // the range from the newest bars with new averages.
@@ -121,14 +121,14 @@ class CKLineChart {
   int readoutOnLeft = 1;
   RECT readoutRect = {0, 0, 0, 0};
 
-  // Each returns TRUE when the chart is to be redrawn (with the range recomputed). Without bars
+  // Each returns true when the chart is to be redrawn (with the range recomputed). Without bars
   // nothing changes.
-  BOOL CursorLeft(int steps);   // VK_LEFT (1) and the back button (visible / 2)
-  BOOL CursorRight(int steps);  // VK_RIGHT (1) and the forward button
-  BOOL ZoomIn();                // 2, 4, 8 double; 16 stays (no redraw); others become 16
-  BOOL ZoomOut();               // 16, 8, 4 halve; 2 stays (no redraw); others become 2
+  bool CursorLeft(int steps);   // VK_LEFT (1) and the back button (visible / 2)
+  bool CursorRight(int steps);  // VK_RIGHT (1) and the forward button
+  bool ZoomIn();                // 2, 4, 8 double; 16 stays (no redraw); others become 16
+  bool ZoomOut();               // 16, 8, 4 halve; 2 stays (no redraw); others become 2
   // A tap at x (window) in the chart zone places the cursor on the bar there.
-  BOOL PlaceCursorAt(int x);
+  bool PlaceCursorAt(int x);
   // The next indicator kind, 0 after 8.
   void NextIndicator();
   // The zones in window coordinates.
@@ -145,8 +145,17 @@ class CKLineChart {
   // ---- Drawing (kline_draw.cpp, kline_readout.cpp) -----------------------------------------
   // Steps 1 and 2 of a paint into the back buffer's DC: the chart, then the favourites button
   // when the page has one.
-  void Redraw(CDC* dc, BOOL isKLinePage, BOOL hasFavButton);
+  void Redraw(CDC* dc, bool isKLinePage, bool hasFavButton);
+  // The background, grid, pane frames, title, last price and legends, in that order.
   void DrawFrame(CDC* dc);
+  void DrawGrid(CDC* dc);
+  void DrawPaneFrames(CDC* dc);
+  // The name over the code; returns the title block's right edge.
+  int DrawTitle(CDC* dc);
+  // The last bar's price from left on; returns where the legends begin.
+  int DrawLastPrice(CDC* dc, int left, const LOGFONT& dialogLog, bool haveDialogFont);
+  // The averages of the cursor bar from x0 on.
+  void DrawLegends(CDC* dc, int x0, const LOGFONT& dialogLog, bool haveDialogFont);
   void DrawCandles(CDC* dc);
   void DrawVolumeBars(CDC* dc);
   void DrawIndicator(CDC* dc);

@@ -43,7 +43,7 @@ int CKLineChart::PriceY(std::int64_t v) const {
   return indicator::ValueToY(v, priceGrid[0], priceGrid[3], pricePane.top, pricePane.height);
 }
 
-void CKLineChart::Redraw(CDC* dc, BOOL isKLinePage, BOOL hasFavButton) {
+void CKLineChart::Redraw(CDC* dc, bool isKLinePage, bool hasFavButton) {
   if (isKLinePage) {
     ComputeLabelMargin(dc);
     PlacePanes(metrics.screenWidth);
@@ -59,11 +59,19 @@ void CKLineChart::Redraw(CDC* dc, BOOL isKLinePage, BOOL hasFavButton) {
 }
 
 void CKLineChart::DrawFrame(CDC* dc) {
-  const int u = metrics.halfTextHeight;
   const RECT background = {chartArea.left, chartArea.top, chartArea.width,
                            chartArea.height + metrics.buttonBarHeight + 4};
   dc->FillSolidRect(&background, colors.background);
+  DrawGrid(dc);
+  DrawPaneFrames(dc);
+  const int titleRight = DrawTitle(dc);
+  bool haveDialogFont = false;
+  const LOGFONT dialogLog = DialogLogFont(metrics.dialogFont, &haveDialogFont);
+  const int legendsLeft = DrawLastPrice(dc, titleRight, dialogLog, haveDialogFont);
+  DrawLegends(dc, legendsLeft, dialogLog, haveDialogFont);
+}
 
+void CKLineChart::DrawGrid(CDC* dc) {
   CPen gridPen(PS_SOLID, 1, colors.grid);
   CPen* oldPen = dc->SelectObject(&gridPen);
   for (int k = 0; k < 4; ++k) {
@@ -77,17 +85,21 @@ void CKLineChart::DrawFrame(CDC* dc) {
     dc->LineTo(volumePane.left + volumePane.width, y);
   }
   dc->SelectObject(oldPen);
+}
 
+void CKLineChart::DrawPaneFrames(CDC* dc) {
   CBrush frameBrush(colors.frame);
   for (const ChartPane* pane : {&pricePane, &volumePane, &indicatorPane}) {
     const int extra = pane == &indicatorPane ? 1 : 0;
     const RECT r = {pane->left, pane->top, pane->left + pane->width - 1, pane->top + pane->height + extra};
     DrawFrameRect(dc, &r, &frameBrush);
   }
+}
 
-  // Title block: the name over the code.
+int CKLineChart::DrawTitle(CDC* dc) {
+  // The name over the code; the transparent background stays for the texts after it.
   LOGFONT titleLog{};
-  titleLog.lfHeight = 2 * u;
+  titleLog.lfHeight = 2 * metrics.halfTextHeight;
   titleLog.lfWeight = 600;
   CFont titleFont;
   titleFont.CreateFontIndirect(&titleLog);
@@ -104,46 +116,50 @@ void CKLineChart::DrawFrame(CDC* dc) {
   dc->DrawText(block, &title, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
   dc->DrawText(block, &title, DT_WORDBREAK | DT_CENTER);
   dc->SelectObject(oldFont);
+  return title.right;
+}
 
+int CKLineChart::DrawLastPrice(CDC* dc, int left, const LOGFONT& dialogLog, bool haveDialogFont) {
   const int n = BarCount();
-  bool haveDialogFont = false;
-  const LOGFONT dialogLog = DialogLogFont(metrics.dialogFont, &haveDialogFont);
+  if (n <= 0) return left;
+  const int u = metrics.halfTextHeight;
+  // The last price against the close before it (its own open for a single bar).
+  const int last = Bar(n - 1).close;
+  const int previous = n > 1 ? Bar(n - 2).close : Bar(n - 1).open;
+  dc->SetTextColor(last > previous ? 0x0000FF : last < previous ? 0x00FF00 : 0xFFFFFF);
+  CUtf8String number;
+  const CString priceText = number.FormatFixed(last, last / 1000 >= 1000 ? 2 : 3, 0);
+  LOGFONT priceLog = dialogLog;
+  priceLog.lfHeight = 4 * u;
+  priceLog.lfWidth = landscape ? u : 5 * u / 6;
+  priceLog.lfWeight = 700;
+  CFont priceFont;
+  priceFont.CreateFontIndirect(&priceLog);
+  CFont* oldFont = dc->SelectObject(&priceFont);
+  const CRect priceSize = Measure(dc, priceText);
+  CRect priceRect(left, 2, left + priceSize.Width(), 2 + priceSize.Height() + 2);
+  dc->DrawText(priceText, &priceRect, DT_SINGLELINE);
+  dc->SelectObject(oldFont);
 
-  int x0 = title.right;
-  if (n > 0) {
-    // The last price against the close before it (its own open for a single bar).
-    const int last = Bar(n - 1).close;
-    const int previous = n > 1 ? Bar(n - 2).close : Bar(n - 1).open;
-    dc->SetTextColor(last > previous ? 0x0000FF : last < previous ? 0x00FF00 : 0xFFFFFF);
-    CUtf8String number;
-    const CString priceText = number.FormatFixed(last, last / 1000 >= 1000 ? 2 : 3, 0);
-    LOGFONT priceLog = dialogLog;
-    priceLog.lfHeight = 4 * u;
-    priceLog.lfWidth = landscape ? u : 5 * u / 6;
-    priceLog.lfWeight = 700;
-    CFont priceFont;
-    priceFont.CreateFontIndirect(&priceLog);
-    oldFont = dc->SelectObject(&priceFont);
-    const CRect priceSize = Measure(dc, priceText);
-    CRect priceRect(title.right, 2, title.right + priceSize.Width(), 2 + priceSize.Height() + 2);
-    dc->DrawText(priceText, &priceRect, DT_SINGLELINE);
-    dc->SelectObject(oldFont);
-
-    // A space of the bold font between the price and the legends.
-    LOGFONT gapLog = dialogLog;
-    if (!haveDialogFont) {
-      gapLog.lfHeight = 4 * u;
-      gapLog.lfWidth = 2 * u;
-    }
-    gapLog.lfWeight = 700;
-    CFont gapFont;
-    gapFont.CreateFontIndirect(&gapLog);
-    oldFont = dc->SelectObject(&gapFont);
-    x0 = priceRect.right + Measure(dc, u" ").Width();
-    dc->SelectObject(oldFont);
+  // A space of the bold font between the price and the legends.
+  LOGFONT gapLog = dialogLog;
+  if (!haveDialogFont) {
+    gapLog.lfHeight = 4 * u;
+    gapLog.lfWidth = 2 * u;
   }
+  gapLog.lfWeight = 700;
+  CFont gapFont;
+  gapFont.CreateFontIndirect(&gapLog);
+  oldFont = dc->SelectObject(&gapFont);
+  const int legendsLeft = priceRect.right + Measure(dc, u" ").Width();
+  dc->SelectObject(oldFont);
+  return legendsLeft;
+}
 
-  // The legends: the averages of the cursor bar.
+void CKLineChart::DrawLegends(CDC* dc, int x0, const LOGFONT& dialogLog, bool haveDialogFont) {
+  // The averages of the cursor bar.
+  const int u = metrics.halfTextHeight;
+  const int n = BarCount();
   LOGFONT legendLog = dialogLog;
   if (!haveDialogFont) {
     legendLog.lfHeight = 2 * u;
@@ -151,7 +167,7 @@ void CKLineChart::DrawFrame(CDC* dc) {
   }
   CFont legendFont;
   legendFont.CreateFontIndirect(&legendLog);
-  oldFont = dc->SelectObject(&legendFont);
+  CFont* oldFont = dc->SelectObject(&legendFont);
   dc->SetTextColor(colors.ma5);
   if (n > 0 && cursor >= 0 && cursor < n && ma5.results.GetSize() == n) {
     int x = x0;

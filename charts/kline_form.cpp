@@ -80,7 +80,7 @@ BOOL CHCustomForm::OnInitDialog() {
   MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
   ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
   ::SipShowIM(SIPF_OFF);
-  m_initialised = TRUE;
+  m_initialised = true;
 
   // Measures: screen, client heights, the text unit, the bars' images, the bars that fit.
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
@@ -163,7 +163,7 @@ void CHCustomForm::Redraw() {
 }
 
 void CHCustomForm::RangeAndRedraw() {
-  m_chart.CalcVisibleRange(TRUE);
+  m_chart.CalcVisibleRange(true);
   Redraw();
 }
 
@@ -183,7 +183,7 @@ BOOL CHCustomForm::PreTranslateMessage(MSG* msg) {
           RangeAndRedraw();
         } else {
           m_chart.readoutShown = 1;
-          BOOL redraw = FALSE;
+          bool redraw = false;
           if (key == VK_LEFT) redraw = m_chart.CursorLeft(1);
           if (key == VK_RIGHT) redraw = m_chart.CursorRight(1);
           if (key == VK_UP) redraw = m_chart.ZoomIn();
@@ -355,11 +355,11 @@ void CHCustomForm::OnLinkClick(UINT /*id*/, NMHDR* /*header*/, LRESULT* result) 
   if (sel >= 0) ActivateItem(sel);
 }
 
-BOOL CHCustomForm::ActivateItem(int index) {
-  if (m_pList == nullptr || index < 0 || index >= m_pList->GetItemCount()) return FALSE;
+bool CHCustomForm::ActivateItem(int index) {
+  if (m_pList == nullptr || index < 0 || index >= m_pList->GetItemCount()) return false;
   delete m_pPendingAction;
   m_pPendingAction = nullptr;
-  if (m_pPage == nullptr || index >= m_pPage->listItems.GetCount()) return TRUE;
+  if (m_pPage == nullptr || index >= m_pPage->listItems.GetCount()) return true;
   m_pPendingAction = static_cast<const CAction*>(m_pPage->listItems.GetAt(index))->Clone();
   m_pPendingAction->AddParams(m_pPage->variables);
   return RunPendingAction();

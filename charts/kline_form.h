@@ -25,7 +25,7 @@ class CHCustomForm : public CPageForm {
 
   CKLineChart m_chart;
   int m_pressedZone = ZONE_NONE;
-  BOOL m_initialised = FALSE;
+  bool m_initialised = false;
   CMyListCtrl* m_pList = nullptr;  // the page's rows under the chart (id 5500)
   CImageList m_listImages;
   CDC m_backBuffer;                // the chart's drawing surface
@@ -39,15 +39,15 @@ class CHCustomForm : public CPageForm {
   // Drops the key messages that queued up meanwhile.
   void FlushKeyMessages();
   void BuildLinkList();
-  // Opens row index of the link list; FALSE when nothing was opened or the form stays.
-  BOOL ActivateItem(int index);
+  // Opens row index of the link list; false when nothing was opened or the form stays.
+  bool ActivateItem(int index);
   void OnLinkClick(UINT id, NMHDR* header, LRESULT* result);
   // The favourites button: left of the zoom buttons, in back-buffer coordinates.
   RECT GetFavButtonRect() const { return m_chart.FavButtonRect(); }
   static CString GetFavButtonDownImage() { return u"btdldown.png"; }
   // The index of the first page action coded "info_mine", -1 without one.
   int FavouritesAction() const;
-  BOOL IsKLinePage() const { return m_pPage != nullptr && m_pPage->pageType == 4; }
+  bool IsKLinePage() const { return m_pPage != nullptr && m_pPage->pageType == 4; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -68,7 +68,7 @@ class CHCustomForm : public CPageForm {
  private:
   // The form's bar metrics into the chart.
   void SyncMetrics();
-  // CalcVisibleRange(TRUE) and Redraw.
+  // CalcVisibleRange(true) and Redraw.
   void RangeAndRedraw();
   // (Re)makes the back buffer's bitmap: client width x the chart's height.
   void MakeBackBuffer(int height);

@@ -25,7 +25,7 @@ void CKLineChart::LoadKLineData(const CUtf8String& text) {
   const int n = BarCount();
   warmUp = std::clamp(n - visibleCount, 0, 20);
   cursor = n > 0 ? n - 1 : 0;
-  CalcVisibleRange(FALSE);
+  CalcVisibleRange(false);
 }
 
 void CKLineChart::SetupZoomBar(int left, int top, int width, int height) {
@@ -112,7 +112,7 @@ void CKLineChart::RebuildAverages() {
   }
 }
 
-void CKLineChart::CalcVisibleRange(BOOL keepAverages) {
+void CKLineChart::CalcVisibleRange(bool keepAverages) {
   const int n = BarCount();
   int F = firstVisible;
   const int V = visibleCount;
@@ -169,14 +169,14 @@ void CKLineChart::InitialiseRange(CDC* dc) {
   warmUp = std::clamp(BarCount() - visibleCount, 0, 20);
   if (cursor < 0) cursor = 0;
   firstVisible = 0;
-  CalcVisibleRange(FALSE);
+  CalcVisibleRange(false);
 }
 
 int CKLineChart::ChartHeight(int clientHeight) const {
   return clientHeight - metrics.bottomBarHeight - metrics.titleBarHeight - metrics.buttonBarHeight - 2;
 }
 
-void CKLineChart::RecalcLayout(BOOL isKLinePage, int W, int H) {
+void CKLineChart::RecalcLayout(bool isKLinePage, int W, int H) {
   const int oldEnd = firstVisible + visibleCount;
   RenewVisibleCount();
   if (!isKLinePage) return;
@@ -186,5 +186,5 @@ void CKLineChart::RecalcLayout(BOOL isKLinePage, int W, int H) {
   PlacePanes(W);
   RenewVisibleCount();
   if (cursor - firstVisible > visibleCount) firstVisible = oldEnd - visibleCount;
-  CalcVisibleRange(FALSE);
+  CalcVisibleRange(false);
 }

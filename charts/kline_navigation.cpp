@@ -12,40 +12,40 @@ bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && 
 
 }  // namespace
 
-BOOL CKLineChart::CursorLeft(int steps) {
-  if (BarCount() == 0) return FALSE;
-  if (cursor <= warmUp - 1) return FALSE;
+bool CKLineChart::CursorLeft(int steps) {
+  if (BarCount() == 0) return false;
+  if (cursor <= warmUp - 1) return false;
   cursor = std::max(cursor - steps, warmUp - 1);
   if (cursor < firstVisible) firstVisible = cursor;
-  return TRUE;
+  return true;
 }
 
-BOOL CKLineChart::CursorRight(int steps) {
+bool CKLineChart::CursorRight(int steps) {
   const int n = BarCount();
-  if (n == 0 || cursor > n - 1) return FALSE;
+  if (n == 0 || cursor > n - 1) return false;
   cursor = std::min(cursor + steps, n - 1);
   const int lastShown = firstVisible + visibleCount - 1;
   if (cursor > lastShown && lastShown < n) firstVisible = cursor - visibleCount + 1;
-  return TRUE;
+  return true;
 }
 
-BOOL CKLineChart::ZoomIn() {
-  if (g_barWidth == 16) return FALSE;
+bool CKLineChart::ZoomIn() {
+  if (g_barWidth == 16) return false;
   g_barWidth = g_barWidth == 2 || g_barWidth == 4 || g_barWidth == 8 ? g_barWidth * 2 : 16;
-  return TRUE;
+  return true;
 }
 
-BOOL CKLineChart::ZoomOut() {
-  if (g_barWidth == 2) return FALSE;
+bool CKLineChart::ZoomOut() {
+  if (g_barWidth == 2) return false;
   g_barWidth = g_barWidth == 16 || g_barWidth == 8 || g_barWidth == 4 ? g_barWidth / 2 : 2;
-  return TRUE;
+  return true;
 }
 
-BOOL CKLineChart::PlaceCursorAt(int x) {
+bool CKLineChart::PlaceCursorAt(int x) {
   const int n = BarCount();
-  if (n == 0) return FALSE;
+  if (n == 0) return false;
   cursor = std::clamp((x - pricePane.left) / (2 * std::max(g_barWidth, 1)) + firstVisible, 0, n - 1);
-  return TRUE;
+  return true;
 }
 
 void CKLineChart::NextIndicator() { indicatorKind = indicatorKind + 1 >= INDICATOR_KIND_COUNT ? 0 : indicatorKind + 1; }

@@ -343,7 +343,7 @@ TEST(FundCursorTest, KeysMoveShowAndHide) {
     FundCursor before;
     int count;
     UINT key;
-    BOOL redraw;
+    bool redraw;
     int on;
     int index;
   } cases[] = {

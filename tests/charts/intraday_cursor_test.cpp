@@ -37,7 +37,7 @@ struct Readout {
 TEST(IntradayCursorTest, KeysOfTheMessageFilter) {
   struct Step {
     UINT key;
-    BOOL redraw;
+    bool redraw;
     int cursor, keyMode;
   };
   struct Case {

@@ -279,7 +279,7 @@ TEST(IntradayDataTest, IncrementalLoads) {
   struct Case {
     const char* what;
     std::string text;
-    BOOL decoded;
+    bool decoded;
     int loaded;
     std::vector<std::int64_t> added;
     std::int64_t lastCumulative;

@@ -31,7 +31,7 @@ void Initialise(CKLineChart* chart) {
 }
 
 // A cursor key pressed times over, each move followed by the range as the form does.
-void Press(CKLineChart* chart, BOOL (CKLineChart::*move)(int), int times) {
+void Press(CKLineChart* chart, bool (CKLineChart::*move)(int), int times) {
   for (int i = 0; i < times; ++i) {
     if ((chart->*move)(1)) chart->CalcVisibleRange(TRUE);
   }
@@ -101,7 +101,7 @@ TEST_F(KLineLayoutTest, ZoomKeepsTheRightEndAndTheWarmUp) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << (s.in ? "in to " : "out to ") << s.barWidth);
-    const BOOL redraw = s.in ? chart.ZoomIn() : chart.ZoomOut();
+    const bool redraw = s.in ? chart.ZoomIn() : chart.ZoomOut();
     if (redraw) chart.CalcVisibleRange(TRUE);
     EXPECT_EQ(g_barWidth, s.barWidth);
     EXPECT_EQ(chart.visibleCount, s.visible);

@@ -223,10 +223,7 @@ void CPageNode::AddChild(CPageNode* child) {
   }
   m_children[m_childCount++] = child;
   m_leaf = false;
-  if (child && child->m_ownsDocument) {
-    m_document->Adopt(child);
-    child->m_ownsDocument = false;  // the document deletes it, not its holder
-  }
+  if (child && child->m_ownsDocument) m_document->Adopt(child);
 }
 
 CUtf8String GetTagAlias(const CUtf8String& longName) {

@@ -361,220 +361,265 @@ void Start(HWND h, EditData& d) {
 
 }  // namespace
 
+void Redraw(HWND h) { ::InvalidateRect(h, nullptr, TRUE); }
+
+// ---- Window messages ----
+
+LRESULT OnSize(HWND h, EditData& d) {
+  Layout(h, d);
+  ClampTop(h, d);
+  return 0;
+}
+
+LRESULT OnSetText(HWND h, EditData& d, LPARAM lParam) {
+  d.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+  // A password is kept by the control only, never in the window's caption.
+  const bool secret = (StyleOf(h) & ES_PASSWORD) && !IsMulti(h);
+  ::DefWindowProc(h, WM_SETTEXT, 0, secret ? reinterpret_cast<LPARAM>(u"") : lParam);
+  d.anchor = d.caret = 0;
+  d.scrollX = 0;
+  d.topLine = 0;
+  d.modified = false;
+  UpdateBar(h, d);
+  Redraw(h);
+  NotifyParent(h, EN_CHANGE);
+  return TRUE;
+}
+
+LRESULT OnGetText(const EditData& d, WPARAM wParam, LPARAM lParam) {
+  const int max = static_cast<int>(wParam);
+  auto* buffer = reinterpret_cast<char16_t*>(lParam);
+  if (!buffer || max <= 0) return 0;
+  const int n = std::min(static_cast<int>(d.text.size()), max - 1);
+  std::copy(d.text.begin(), d.text.begin() + n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+LRESULT OnSetFont(HWND h, EditData& d, WPARAM wParam, LPARAM lParam) {
+  ::DefWindowProc(h, WM_SETFONT, wParam, lParam);
+  ClampTop(h, d);
+  UpdateBar(h, d);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, EditData& d, WPARAM wParam) {
+  switch (static_cast<UINT>(wParam)) {
+    case VK_LEFT: {
+      const int lo = std::min(d.anchor, d.caret);
+      d.anchor = d.caret = d.anchor != d.caret ? lo : std::max(0, d.caret - 1);
+      break;
+    }
+    case VK_RIGHT: {
+      const int hi = std::max(d.anchor, d.caret);
+      d.anchor = d.caret = d.anchor != d.caret ? hi : std::min(static_cast<int>(d.text.size()), d.caret + 1);
+      break;
+    }
+    case VK_UP:
+      if (IsMulti(h)) MoveLine(h, d, -1);
+      return 0;
+    case VK_DOWN:
+      if (IsMulti(h)) MoveLine(h, d, 1);
+      return 0;
+    default:
+      return 0;
+  }
+  ScrollToCaret(h, d);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnPenDown(HWND h, EditData& d, LPARAM lParam) {
+  ::SetFocus(h);
+  if (!::IsWindow(h)) return 0;
+  d.anchor = d.caret = PosFromPoint(h, d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  d.dragging = true;
+  ::SetCapture(h);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnPenMove(HWND h, EditData& d, LPARAM lParam) {
+  if (d.dragging) {
+    d.caret = PosFromPoint(h, d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    Redraw(h);
+  }
+  return 0;
+}
+
+LRESULT OnPenUp(HWND h, EditData& d) {
+  if (d.dragging) {
+    d.dragging = false;
+    if (::GetCapture() == h) ::ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnFocus(HWND h, EditData& d, bool focused) {
+  d.focused = focused;
+  Redraw(h);
+  return 0;
+}
+
+// ---- The selection and the text ----
+
+LRESULT OnGetSel(const EditData& d, WPARAM wParam, LPARAM lParam) {
+  const int lo = std::min(d.anchor, d.caret);
+  const int hi = std::max(d.anchor, d.caret);
+  if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(lo);
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(hi);
+  return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min(lo, 0xFFFF)), static_cast<WORD>(std::min(hi, 0xFFFF))));
+}
+
+LRESULT OnScrollCaret(HWND h, EditData& d) {
+  ScrollToCaret(h, d);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnReplaceSel(HWND h, EditData& d, LPARAM lParam) {
+  if (StyleOf(h) & ES_READONLY) return 0;
+  const auto* s = reinterpret_cast<LPCWSTR>(lParam);
+  Replace(h, d, s ? std::u16string_view(s) : std::u16string_view(), false);
+  Changed(h, d);
+  return 0;
+}
+
+LRESULT OnSetMargins(HWND h, EditData& d, WPARAM wParam, LPARAM lParam) {
+  if (wParam & EC_LEFTMARGIN) d.marginLeft = LOWORD(static_cast<std::uintptr_t>(lParam));
+  if (wParam & EC_RIGHTMARGIN) d.marginRight = HIWORD(static_cast<std::uintptr_t>(lParam));
+  ClampTop(h, d);
+  UpdateBar(h, d);
+  Redraw(h);
+  return 0;
+}
+
+// ---- Lines ----
+
+LRESULT OnGetLine(HWND h, const EditData& d, WPARAM wParam, LPARAM lParam) {
+  auto* buffer = reinterpret_cast<char16_t*>(lParam);
+  if (!buffer) return 0;
+  const std::vector<Line> lines = Lines(h, d);
+  const size_t index = IsMulti(h) ? static_cast<size_t>(wParam) : 0;
+  const int room = static_cast<int>(static_cast<WORD>(buffer[0]));
+  if (index >= lines.size()) return 0;
+  const Line& l = lines[index];
+  const int n = std::min(room, l.length);
+  std::copy(d.text.begin() + l.start, d.text.begin() + l.start + n, buffer);
+  return n;
+}
+
+// The line of the character at wParam, the caret's for -1.
+int LineOfArgument(const EditData& d, const std::vector<Line>& lines, WPARAM wParam) {
+  const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+  return LineOf(lines, index < 0 ? d.caret : index);
+}
+
+LRESULT OnLineIndex(HWND h, const EditData& d, WPARAM wParam) {
+  const std::vector<Line> lines = Lines(h, d);
+  const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+  const int line = index < 0 ? LineOf(lines, d.caret) : index;
+  if (line >= static_cast<int>(lines.size())) return -1;
+  return lines[static_cast<size_t>(line)].start;
+}
+
+LRESULT OnLineLength(HWND h, const EditData& d, WPARAM wParam) {
+  const std::vector<Line> lines = Lines(h, d);
+  return lines[static_cast<size_t>(LineOfArgument(d, lines, wParam))].length;
+}
+
+LRESULT OnLineFromChar(HWND h, const EditData& d, WPARAM wParam) {
+  return LineOfArgument(d, Lines(h, d), wParam);
+}
+
+LRESULT OnLineScroll(HWND h, EditData& d, LPARAM lParam) {
+  if (!IsMulti(h)) return FALSE;
+  d.topLine += static_cast<int>(lParam);
+  ClampTop(h, d);
+  UpdateBar(h, d);
+  Redraw(h);
+  return TRUE;
+}
+
+// ---- Styles ----
+
+LRESULT OnSetReadOnly(HWND h, WPARAM wParam) {
+  const DWORD style = StyleOf(h);
+  ::SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnSetPasswordChar(HWND h, EditData& d, WPARAM wParam) {
+  d.passwordChar = static_cast<char16_t>(wParam);
+  if (!d.passwordChar) {
+    ::SetWindowLong(h, GWL_STYLE, static_cast<LONG>(StyleOf(h) & ~ES_PASSWORD));
+    d.passwordChar = u'*';
+  } else {
+    ::SetWindowLong(h, GWL_STYLE, static_cast<LONG>(StyleOf(h) | ES_PASSWORD));
+  }
+  Redraw(h);
+  return 0;
+}
+
 LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditData* d = DataOf<EditData>(h);
-  if (!d) return ::DefWindowProc(h, message, wParam, lParam);
-  if (!d->started) Start(h, *d);
+  EditData* found = DataOf<EditData>(h);
+  if (!found) return ::DefWindowProc(h, message, wParam, lParam);
+  EditData& d = *found;
+  if (!d.started) Start(h, d);
   switch (message) {
-    case WM_CREATE:
-      return 0;
-    case WM_SIZE:
-      Layout(h, *d);
-      ClampTop(h, *d);
-      return 0;
-    case WM_SETTEXT: {
-      d->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-      // A password is kept by the control only, never in the window's caption.
-      const bool secret = (StyleOf(h) & ES_PASSWORD) && !IsMulti(h);
-      ::DefWindowProc(h, WM_SETTEXT, 0, secret ? reinterpret_cast<LPARAM>(u"") : lParam);
-      d->anchor = d->caret = 0;
-      d->scrollX = 0;
-      d->topLine = 0;
-      d->modified = false;
-      UpdateBar(h, *d);
-      ::InvalidateRect(h, nullptr, TRUE);
-      NotifyParent(h, EN_CHANGE);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      const int max = static_cast<int>(wParam);
-      auto* buffer = reinterpret_cast<char16_t*>(lParam);
-      if (!buffer || max <= 0) return 0;
-      const int n = std::min(static_cast<int>(d->text.size()), max - 1);
-      std::copy(d->text.begin(), d->text.begin() + n, buffer);
-      buffer[n] = 0;
-      return n;
-    }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(d->text.size());
-    case WM_SETFONT:
-      ::DefWindowProc(h, message, wParam, lParam);
-      ClampTop(h, *d);
-      UpdateBar(h, *d);
-      ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_CHAR:
-      OnChar(h, *d, static_cast<char16_t>(wParam));
-      return 0;
-    case WM_KEYDOWN:
-      switch (static_cast<UINT>(wParam)) {
-        case VK_LEFT: {
-          const int lo = std::min(d->anchor, d->caret);
-          d->anchor = d->caret = d->anchor != d->caret ? lo : std::max(0, d->caret - 1);
-          break;
-        }
-        case VK_RIGHT: {
-          const int hi = std::max(d->anchor, d->caret);
-          d->anchor = d->caret =
-              d->anchor != d->caret ? hi : std::min(static_cast<int>(d->text.size()), d->caret + 1);
-          break;
-        }
-        case VK_UP:
-          if (IsMulti(h)) MoveLine(h, *d, -1);
-          return 0;
-        case VK_DOWN:
-          if (IsMulti(h)) MoveLine(h, *d, 1);
-          return 0;
-        default:
-          return 0;
-      }
-      ScrollToCaret(h, *d);
-      ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_CREATE: return 0;
+    case WM_SIZE: return OnSize(h, d);
+    case WM_SETTEXT: return OnSetText(h, d, lParam);
+    case WM_GETTEXT: return OnGetText(d, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(d.text.size());
+    case WM_SETFONT: return OnSetFont(h, d, wParam, lParam);
+    case WM_CHAR: OnChar(h, d, static_cast<char16_t>(wParam)); return 0;
+    case WM_KEYDOWN: return OnKeyDown(h, d, wParam);
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (IsMulti(h) ? DLGC_WANTALLKEYS : 0);
-    case WM_LBUTTONDOWN:
-      ::SetFocus(h);
-      if (!::IsWindow(h)) return 0;
-      d->anchor = d->caret = PosFromPoint(h, *d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      d->dragging = true;
-      ::SetCapture(h);
-      ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (d->dragging) {
-        d->caret = PosFromPoint(h, *d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        ::InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (d->dragging) {
-        d->dragging = false;
-        if (::GetCapture() == h) ::ReleaseCapture();
-      }
-      return 0;
-    case WM_SETFOCUS:
-      d->focused = true;
-      ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_KILLFOCUS:
-      d->focused = false;
-      ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_VSCROLL:
-      Scroll(h, *d, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
-      return 0;
-    case WM_PAINT:
-      Paint(h, *d);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // painted with the text
-    case EM_GETSEL: {
-      const int lo = std::min(d->anchor, d->caret);
-      const int hi = std::max(d->anchor, d->caret);
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(lo);
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(hi);
-      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min(lo, 0xFFFF)), static_cast<WORD>(std::min(hi, 0xFFFF))));
-    }
-    case EM_SETSEL:
-      Select(h, *d, static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam));
-      return 0;
-    case EM_SCROLLCARET:
-      ScrollToCaret(h, *d);
-      ::InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    case EM_REPLACESEL: {
-      if (StyleOf(h) & ES_READONLY) return 0;
-      const auto* s = reinterpret_cast<LPCWSTR>(lParam);
-      Replace(h, *d, s ? std::u16string_view(s) : std::u16string_view(), false);
-      Changed(h, *d);
-      return 0;
-    }
+    case WM_LBUTTONDOWN: return OnPenDown(h, d, lParam);
+    case WM_MOUSEMOVE: return OnPenMove(h, d, lParam);
+    case WM_LBUTTONUP: return OnPenUp(h, d);
+    case WM_SETFOCUS: return OnFocus(h, d, true);
+    case WM_KILLFOCUS: return OnFocus(h, d, false);
+    case WM_VSCROLL: Scroll(h, d, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam))); return 0;
+    case WM_PAINT: Paint(h, d); return 0;
+    case WM_ERASEBKGND: return 1;  // painted with the text
+
+    case EM_GETSEL: return OnGetSel(d, wParam, lParam);
+    case EM_SETSEL: Select(h, d, static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam)); return 0;
+    case EM_SCROLLCARET: return OnScrollCaret(h, d);
+    case EM_REPLACESEL: return OnReplaceSel(h, d, lParam);
     case EM_LIMITTEXT:
-      d->limit = wParam == 0 ? kMaxLimit : static_cast<UINT>(std::min<WPARAM>(wParam, kMaxLimit));
+      d.limit = wParam == 0 ? kMaxLimit : static_cast<UINT>(std::min<WPARAM>(wParam, kMaxLimit));
       return 0;
-    case EM_GETLIMITTEXT:
-      return static_cast<LRESULT>(d->limit);
-    case EM_SETMARGINS:
-      if (wParam & EC_LEFTMARGIN) d->marginLeft = LOWORD(static_cast<std::uintptr_t>(lParam));
-      if (wParam & EC_RIGHTMARGIN) d->marginRight = HIWORD(static_cast<std::uintptr_t>(lParam));
-      ClampTop(h, *d);
-      UpdateBar(h, *d);
-      ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(d.limit);
+    case EM_SETMARGINS: return OnSetMargins(h, d, wParam, lParam);
     case EM_GETMARGINS:
-      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(d->marginLeft), static_cast<WORD>(d->marginRight)));
-    case EM_GETLINECOUNT:
-      return static_cast<LRESULT>(Lines(h, *d).size());
-    case EM_GETLINE: {
-      auto* buffer = reinterpret_cast<char16_t*>(lParam);
-      if (!buffer) return 0;
-      const std::vector<Line> lines = Lines(h, *d);
-      const size_t index = IsMulti(h) ? static_cast<size_t>(wParam) : 0;
-      const int room = static_cast<int>(static_cast<WORD>(buffer[0]));
-      if (index >= lines.size()) return 0;
-      const Line& l = lines[index];
-      const int n = std::min(room, l.length);
-      std::copy(d->text.begin() + l.start, d->text.begin() + l.start + n, buffer);
-      return n;
-    }
-    case EM_LINEINDEX: {
-      const std::vector<Line> lines = Lines(h, *d);
-      const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-      const int line = index < 0 ? LineOf(lines, d->caret) : index;
-      if (line >= static_cast<int>(lines.size())) return -1;
-      return lines[static_cast<size_t>(line)].start;
-    }
-    case EM_LINELENGTH: {
-      const std::vector<Line> lines = Lines(h, *d);
-      const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-      return lines[static_cast<size_t>(LineOf(lines, index < 0 ? d->caret : index))].length;
-    }
-    case EM_LINEFROMCHAR: {
-      const std::vector<Line> lines = Lines(h, *d);
-      const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-      return LineOf(lines, index < 0 ? d->caret : index);
-    }
-    case EM_GETFIRSTVISIBLELINE:
-      return IsMulti(h) ? d->topLine : 0;
-    case EM_LINESCROLL:
-      if (!IsMulti(h)) return FALSE;
-      d->topLine += static_cast<int>(lParam);
-      ClampTop(h, *d);
-      UpdateBar(h, *d);
-      ::InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    case EM_SETREADONLY: {
-      const DWORD style = StyleOf(h);
-      ::SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
-      ::InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_SETPASSWORDCHAR:
-      d->passwordChar = static_cast<char16_t>(wParam);
-      if (!d->passwordChar) {
-        ::SetWindowLong(h, GWL_STYLE, static_cast<LONG>(StyleOf(h) & ~ES_PASSWORD));
-        d->passwordChar = u'*';
-      } else {
-        ::SetWindowLong(h, GWL_STYLE, static_cast<LONG>(StyleOf(h) | ES_PASSWORD));
-      }
-      ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case EM_GETPASSWORDCHAR:
-      return (StyleOf(h) & ES_PASSWORD) ? d->passwordChar : 0;
-    case EM_GETMODIFY:
-      return d->modified ? TRUE : FALSE;
-    case EM_SETMODIFY:
-      d->modified = wParam != 0;
-      return 0;
+      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(d.marginLeft), static_cast<WORD>(d.marginRight)));
+
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(Lines(h, d).size());
+    case EM_GETLINE: return OnGetLine(h, d, wParam, lParam);
+    case EM_LINEINDEX: return OnLineIndex(h, d, wParam);
+    case EM_LINELENGTH: return OnLineLength(h, d, wParam);
+    case EM_LINEFROMCHAR: return OnLineFromChar(h, d, wParam);
+    case EM_GETFIRSTVISIBLELINE: return IsMulti(h) ? d.topLine : 0;
+    case EM_LINESCROLL: return OnLineScroll(h, d, lParam);
+
+    case EM_SETREADONLY: return OnSetReadOnly(h, wParam);
+    case EM_SETPASSWORDCHAR: return OnSetPasswordChar(h, d, wParam);
+    case EM_GETPASSWORDCHAR: return (StyleOf(h) & ES_PASSWORD) ? d.passwordChar : 0;
+    case EM_GETMODIFY: return d.modified ? TRUE : FALSE;
+    case EM_SETMODIFY: d.modified = wParam != 0; return 0;
     case SBM_GETSCROLLINFO:
     case SBM_SETSCROLLINFO:
     case SBM_GETPOS:
     case SBM_GETRANGE:
       // The vertical bar of a multi-line edit (GetScrollInfo(SB_VERT) and friends).
-      return d->vbar ? ::SendMessage(d->vbar, message, wParam, lParam) : 0;
-    default:
-      return ::DefWindowProc(h, message, wParam, lParam);
+      return d.vbar ? ::SendMessage(d.vbar, message, wParam, lParam) : 0;
+    default: return ::DefWindowProc(h, message, wParam, lParam);
   }
 }
 

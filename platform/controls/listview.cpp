@@ -220,278 +220,337 @@ void Scroll(HWND h, ListData& d, UINT code, int pos) {
 
 }  // namespace
 
+// ---- Window messages ----
+
+LRESULT OnSizeOrFont(HWND h, ListData& d, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETFONT) ::DefWindowProc(h, message, wParam, lParam);
+  UpdateBar(h, d);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnNcDestroy(HWND h, ListData& d) {
+  // The list's image lists go with it unless they are shared.
+  if (!(StyleOf(h) & LVS_SHAREIMAGELISTS)) {
+    ImageList_Destroy(d.small);
+    ImageList_Destroy(d.normal);
+  }
+  return 0;
+}
+
+LRESULT OnPenDown(HWND h, ListData& d, LPARAM lParam) {
+  ::SetFocus(h);
+  if (!::IsWindow(h)) return 0;
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const int item = HitItem(h, d, p);
+  if (item >= 0) {
+    SelectOnly(h, d, item);
+    EnsureVisible(h, d, item);
+  }
+  d.pressedItem = item;
+  ::SetCapture(h);
+  return 0;
+}
+
+LRESULT OnPenUp(HWND h, ListData& d, LPARAM lParam) {
+  if (d.pressedItem == -2) return 0;
+  const int item = d.pressedItem;
+  d.pressedItem = -2;
+  if (::GetCapture() == h) ::ReleaseCapture();
+  // The parent may destroy the list while handling the click: nothing follows.
+  SendActivate(h, NM_CLICK, item, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ListData& d, WPARAM wParam) {
+  const UINT vk = static_cast<UINT>(wParam);
+  if (vk == VK_RETURN) {
+    SendActivate(h, NM_RETURN, FocusedItem(d), POINT{0, 0});
+    return 0;
+  }
+  if (vk != VK_UP && vk != VK_DOWN) return 0;
+  if (d.items.empty()) return 0;
+  const int current = FocusedItem(d);
+  int next = current < 0 ? 0 : current + (vk == VK_DOWN ? 1 : -1);
+  next = std::clamp(next, 0, Count(d) - 1);
+  SelectOnly(h, d, next);
+  EnsureVisible(h, d, next);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  // Enter goes to the list (NM_RETURN) rather than to the dialog's OK.
+  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+// ---- Items ----
+
+LRESULT OnInsertItem(HWND h, ListData& d, LPARAM lParam) {
+  const auto* it = reinterpret_cast<const LVITEM*>(lParam);
+  if (!it || it->iSubItem != 0) return -1;
+  Item item;
+  if ((it->mask & LVIF_TEXT) && it->pszText) item.text = it->pszText;
+  if (it->mask & LVIF_IMAGE) item.image = it->iImage;
+  if (it->mask & LVIF_PARAM) item.param = it->lParam;
+  if (it->mask & LVIF_STATE) item.state = it->state & it->stateMask;
+  const int at = std::clamp(it->iItem, 0, Count(d));
+  d.items.insert(d.items.begin() + at, item);
+  if (d.mark >= at) ++d.mark;
+  UpdateBar(h, d);
+  Redraw(h);
+  return at;
+}
+
+LRESULT OnDeleteItem(HWND h, ListData& d, WPARAM wParam) {
+  const int at = static_cast<int>(wParam);
+  if (at < 0 || at >= Count(d)) return FALSE;
+  d.items.erase(d.items.begin() + at);
+  if (d.mark == at) d.mark = -1;
+  if (d.mark > at) --d.mark;
+  UpdateBar(h, d);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnDeleteAllItems(HWND h, ListData& d) {
+  d.items.clear();
+  d.mark = -1;
+  d.top = 0;
+  UpdateBar(h, d);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnSetOrGetItem(HWND h, ListData& d, UINT message, LPARAM lParam) {
+  auto* it = reinterpret_cast<LVITEM*>(lParam);
+  if (!it || it->iItem < 0 || it->iItem >= Count(d) || it->iSubItem != 0) return FALSE;
+  Item& item = d.items[static_cast<size_t>(it->iItem)];
+  if (message == LVM_SETITEM) {
+    if ((it->mask & LVIF_TEXT) && it->pszText) item.text = it->pszText;
+    if (it->mask & LVIF_IMAGE) item.image = it->iImage;
+    if (it->mask & LVIF_PARAM) item.param = it->lParam;
+    if (it->mask & LVIF_STATE) SetState(h, d, it->iItem, it->state, it->stateMask);
+    Redraw(h);
+    return TRUE;
+  }
+  if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0) {
+    const int n = std::min(static_cast<int>(item.text.size()), it->cchTextMax - 1);
+    std::copy(item.text.begin(), item.text.begin() + n, it->pszText);
+    it->pszText[n] = 0;
+  }
+  if (it->mask & LVIF_IMAGE) it->iImage = item.image;
+  if (it->mask & LVIF_PARAM) it->lParam = item.param;
+  if (it->mask & LVIF_STATE) it->state = item.state & it->stateMask;
+  return TRUE;
+}
+
+LRESULT OnGetItemText(ListData& d, WPARAM wParam, LPARAM lParam) {
+  auto* it = reinterpret_cast<LVITEM*>(lParam);
+  const int index = static_cast<int>(wParam);
+  if (!it || !it->pszText || it->cchTextMax <= 0) return 0;
+  if (index < 0 || index >= Count(d) || it->iSubItem != 0) {
+    it->pszText[0] = 0;
+    return 0;
+  }
+  const std::u16string& text = d.items[static_cast<size_t>(index)].text;
+  const int n = std::min(static_cast<int>(text.size()), it->cchTextMax - 1);
+  std::copy(text.begin(), text.begin() + n, it->pszText);
+  it->pszText[n] = 0;
+  return n;
+}
+
+LRESULT OnSetItemText(HWND h, ListData& d, WPARAM wParam, LPARAM lParam) {
+  const auto* it = reinterpret_cast<const LVITEM*>(lParam);
+  const int index = static_cast<int>(wParam);
+  if (!it || index < 0 || index >= Count(d) || it->iSubItem != 0) return FALSE;
+  d.items[static_cast<size_t>(index)].text = it->pszText ? it->pszText : u"";
+  Redraw(h);
+  return TRUE;
+}
+
+// ---- States and the selection ----
+
+LRESULT OnSetItemState(HWND h, ListData& d, WPARAM wParam, LPARAM lParam) {
+  const auto* it = reinterpret_cast<const LVITEM*>(lParam);
+  if (!it) return FALSE;
+  const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+  if (index >= Count(d)) return FALSE;
+  SetState(h, d, index, it->state, it->stateMask);
+  if (index >= 0 && (it->stateMask & it->state & LVIS_SELECTED) && d.mark < 0) d.mark = index;
+  return TRUE;
+}
+
+LRESULT OnGetItemState(const ListData& d, WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  if (index < 0 || index >= Count(d)) return 0;
+  return d.items[static_cast<size_t>(index)].state & static_cast<UINT>(lParam);
+}
+
+LRESULT OnGetSelectedCount(const ListData& d) {
+  return std::count_if(d.items.begin(), d.items.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
+}
+
+LRESULT OnSetSelectionMark(ListData& d, LPARAM lParam) {
+  const int old = d.mark;
+  d.mark = static_cast<int>(lParam);
+  return old;
+}
+
+// ---- Geometry and scrolling ----
+
+LRESULT OnGetItemPosition(HWND h, const ListData& d, WPARAM wParam, LPARAM lParam) {
+  // Past the last item the position continues by the row height.
+  auto* p = reinterpret_cast<POINT*>(lParam);
+  const int index = static_cast<int>(wParam);
+  if (!p || index < 0) return FALSE;
+  p->x = 0;
+  p->y = static_cast<LONG>((static_cast<long long>(index) - d.top) * RowHeight(h, d));
+  return TRUE;
+}
+
+LRESULT OnGetItemRect(HWND h, const ListData& d, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  const int index = static_cast<int>(wParam);
+  if (!r || index < 0 || index >= Count(d)) return FALSE;
+  RECT c{};
+  ::GetClientRect(h, &c);
+  const int rh = RowHeight(h, d);
+  const int y = (index - d.top) * rh;
+  const ImageList* il = FindList(d.small);
+  const int iconRight = il ? 2 + il->cx + 2 : 2;
+  const int width = d.hasColumn && d.columnWidth > 0 ? d.columnWidth : c.right;
+  switch (r->left) {
+    case LVIR_ICON: *r = RECT{0, y, iconRight, y + rh}; break;
+    case LVIR_LABEL: *r = RECT{iconRight, y, width, y + rh}; break;
+    default: *r = RECT{0, y, width, y + rh}; break;
+  }
+  return TRUE;
+}
+
+LRESULT OnHitTest(HWND h, const ListData& d, LPARAM lParam) {
+  auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+  if (!info) return -1;
+  info->iItem = HitItem(h, d, info->pt);
+  info->iSubItem = 0;
+  info->flags = info->iItem < 0 ? LVHT_NOWHERE : LVHT_ONITEMLABEL;
+  return info->iItem;
+}
+
+LRESULT OnEnsureVisible(HWND h, ListData& d, WPARAM wParam) {
+  EnsureVisible(h, d, static_cast<int>(wParam));
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnScroll(HWND h, ListData& d, LPARAM lParam) {
+  const int rh = RowHeight(h, d);
+  d.top += static_cast<int>(lParam) / rh;
+  UpdateBar(h, d);
+  Redraw(h);
+  return TRUE;
+}
+
+// ---- The column, image lists, styles and colours ----
+
+LRESULT OnInsertColumn(HWND h, ListData& d, LPARAM lParam) {
+  const auto* col = reinterpret_cast<const LVCOLUMN*>(lParam);
+  if (!col || d.hasColumn) return -1;
+  d.hasColumn = true;
+  if (col->mask & LVCF_WIDTH) d.columnWidth = col->cx;
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnSetColumnWidth(HWND h, ListData& d, WPARAM wParam, LPARAM lParam) {
+  if (wParam != 0 || !d.hasColumn) return FALSE;
+  d.columnWidth = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))));
+  Redraw(h);
+  return TRUE;
+}
+
+HIMAGELIST& ImageListSlot(ListData& d, WPARAM which) {
+  return which == static_cast<WPARAM>(LVSIL_SMALL) ? d.small : d.normal;
+}
+
+LRESULT OnSetImageList(HWND h, ListData& d, WPARAM wParam, LPARAM lParam) {
+  HIMAGELIST& slot = ImageListSlot(d, wParam);
+  HIMAGELIST old = slot;
+  slot = reinterpret_cast<HIMAGELIST>(lParam);
+  UpdateBar(h, d);
+  Redraw(h);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSetExtendedStyle(HWND h, ListData& d, WPARAM wParam, LPARAM lParam) {
+  const DWORD old = d.exStyle;
+  const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+  d.exStyle = (d.exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+  Redraw(h);
+  return static_cast<LRESULT>(old);
+}
+
+LRESULT SetColor(HWND h, COLORREF& slot, LPARAM lParam) {
+  slot = static_cast<COLORREF>(lParam);
+  Redraw(h);
+  return TRUE;
+}
+
 LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  ListData* d = DataOf<ListData>(h);
-  if (!d) return ::DefWindowProc(h, message, wParam, lParam);
+  ListData* found = DataOf<ListData>(h);
+  if (!found) return ::DefWindowProc(h, message, wParam, lParam);
+  ListData& d = *found;
   switch (message) {
-    case WM_PAINT:
-      Paint(h, *d);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: Paint(h, d); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SIZE:
-    case WM_SETFONT:
-      if (message == WM_SETFONT) ::DefWindowProc(h, message, wParam, lParam);
-      UpdateBar(h, *d);
-      Redraw(h);
-      return 0;
-    case WM_NCDESTROY:
-      // The list's image lists go with it unless they are shared.
-      if (!(StyleOf(h) & LVS_SHAREIMAGELISTS)) {
-        ImageList_Destroy(d->small);
-        ImageList_Destroy(d->normal);
-      }
-      return 0;
-    case WM_LBUTTONDOWN: {
-      ::SetFocus(h);
-      if (!::IsWindow(h)) return 0;
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const int item = HitItem(h, *d, p);
-      if (item >= 0) {
-        SelectOnly(h, *d, item);
-        EnsureVisible(h, *d, item);
-      }
-      d->pressedItem = item;
-      ::SetCapture(h);
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      if (d->pressedItem == -2) return 0;
-      const int item = d->pressedItem;
-      d->pressedItem = -2;
-      if (::GetCapture() == h) ::ReleaseCapture();
-      // The parent may destroy the list while handling the click: nothing follows.
-      SendActivate(h, NM_CLICK, item, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      d->pressedItem = -2;
-      return 0;
-    case WM_KEYDOWN: {
-      const UINT vk = static_cast<UINT>(wParam);
-      if (vk == VK_RETURN) {
-        SendActivate(h, NM_RETURN, FocusedItem(*d), POINT{0, 0});
-        return 0;
-      }
-      if (vk != VK_UP && vk != VK_DOWN) return 0;
-      if (d->items.empty()) return 0;
-      const int current = FocusedItem(*d);
-      int next = current < 0 ? 0 : current + (vk == VK_DOWN ? 1 : -1);
-      next = std::clamp(next, 0, Count(*d) - 1);
-      SelectOnly(h, *d, next);
-      EnsureVisible(h, *d, next);
-      return 0;
-    }
-    case WM_GETDLGCODE: {
-      const auto* msg = reinterpret_cast<const MSG*>(lParam);
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      // Enter goes to the list (NM_RETURN) rather than to the dialog's OK.
-      if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
-      return code;
-    }
-    case WM_VSCROLL:
-      Scroll(h, *d, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
-      return 0;
-    case LVM_GETITEMCOUNT:
-      return Count(*d);
-    case LVM_INSERTITEM: {
-      const auto* it = reinterpret_cast<const LVITEM*>(lParam);
-      if (!it || it->iSubItem != 0) return -1;
-      Item item;
-      if ((it->mask & LVIF_TEXT) && it->pszText) item.text = it->pszText;
-      if (it->mask & LVIF_IMAGE) item.image = it->iImage;
-      if (it->mask & LVIF_PARAM) item.param = it->lParam;
-      if (it->mask & LVIF_STATE) item.state = it->state & it->stateMask;
-      const int at = std::clamp(it->iItem, 0, Count(*d));
-      d->items.insert(d->items.begin() + at, item);
-      if (d->mark >= at) ++d->mark;
-      UpdateBar(h, *d);
-      Redraw(h);
-      return at;
-    }
-    case LVM_DELETEITEM: {
-      const int at = static_cast<int>(wParam);
-      if (at < 0 || at >= Count(*d)) return FALSE;
-      d->items.erase(d->items.begin() + at);
-      if (d->mark == at) d->mark = -1;
-      if (d->mark > at) --d->mark;
-      UpdateBar(h, *d);
-      Redraw(h);
-      return TRUE;
-    }
-    case LVM_DELETEALLITEMS:
-      d->items.clear();
-      d->mark = -1;
-      d->top = 0;
-      UpdateBar(h, *d);
-      Redraw(h);
-      return TRUE;
+    case WM_SETFONT: return OnSizeOrFont(h, d, message, wParam, lParam);
+    case WM_NCDESTROY: return OnNcDestroy(h, d);
+    case WM_LBUTTONDOWN: return OnPenDown(h, d, lParam);
+    case WM_LBUTTONUP: return OnPenUp(h, d, lParam);
+    case WM_CAPTURECHANGED: d.pressedItem = -2; return 0;
+    case WM_KEYDOWN: return OnKeyDown(h, d, wParam);
+    case WM_GETDLGCODE: return OnGetDlgCode(lParam);
+    case WM_VSCROLL: Scroll(h, d, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam))); return 0;
+
+    case LVM_GETITEMCOUNT: return Count(d);
+    case LVM_INSERTITEM: return OnInsertItem(h, d, lParam);
+    case LVM_DELETEITEM: return OnDeleteItem(h, d, wParam);
+    case LVM_DELETEALLITEMS: return OnDeleteAllItems(h, d);
     case LVM_SETITEM:
-    case LVM_GETITEM: {
-      auto* it = reinterpret_cast<LVITEM*>(lParam);
-      if (!it || it->iItem < 0 || it->iItem >= Count(*d) || it->iSubItem != 0) return FALSE;
-      Item& item = d->items[static_cast<size_t>(it->iItem)];
-      if (message == LVM_SETITEM) {
-        if ((it->mask & LVIF_TEXT) && it->pszText) item.text = it->pszText;
-        if (it->mask & LVIF_IMAGE) item.image = it->iImage;
-        if (it->mask & LVIF_PARAM) item.param = it->lParam;
-        if (it->mask & LVIF_STATE) SetState(h, *d, it->iItem, it->state, it->stateMask);
-        Redraw(h);
-        return TRUE;
-      }
-      if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0) {
-        const int n = std::min(static_cast<int>(item.text.size()), it->cchTextMax - 1);
-        std::copy(item.text.begin(), item.text.begin() + n, it->pszText);
-        it->pszText[n] = 0;
-      }
-      if (it->mask & LVIF_IMAGE) it->iImage = item.image;
-      if (it->mask & LVIF_PARAM) it->lParam = item.param;
-      if (it->mask & LVIF_STATE) it->state = item.state & it->stateMask;
-      return TRUE;
-    }
-    case LVM_GETITEMTEXT: {
-      auto* it = reinterpret_cast<LVITEM*>(lParam);
-      const int index = static_cast<int>(wParam);
-      if (!it || !it->pszText || it->cchTextMax <= 0) return 0;
-      if (index < 0 || index >= Count(*d) || it->iSubItem != 0) {
-        it->pszText[0] = 0;
-        return 0;
-      }
-      const std::u16string& text = d->items[static_cast<size_t>(index)].text;
-      const int n = std::min(static_cast<int>(text.size()), it->cchTextMax - 1);
-      std::copy(text.begin(), text.begin() + n, it->pszText);
-      it->pszText[n] = 0;
-      return n;
-    }
-    case LVM_SETITEMTEXT: {
-      const auto* it = reinterpret_cast<const LVITEM*>(lParam);
-      const int index = static_cast<int>(wParam);
-      if (!it || index < 0 || index >= Count(*d) || it->iSubItem != 0) return FALSE;
-      d->items[static_cast<size_t>(index)].text = it->pszText ? it->pszText : u"";
-      Redraw(h);
-      return TRUE;
-    }
-    case LVM_SETITEMSTATE: {
-      const auto* it = reinterpret_cast<const LVITEM*>(lParam);
-      if (!it) return FALSE;
-      const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-      if (index >= Count(*d)) return FALSE;
-      SetState(h, *d, index, it->state, it->stateMask);
-      if (index >= 0 && (it->stateMask & it->state & LVIS_SELECTED) && d->mark < 0) d->mark = index;
-      return TRUE;
-    }
-    case LVM_GETITEMSTATE: {
-      const int index = static_cast<int>(wParam);
-      if (index < 0 || index >= Count(*d)) return 0;
-      return d->items[static_cast<size_t>(index)].state & static_cast<UINT>(lParam);
-    }
+    case LVM_GETITEM: return OnSetOrGetItem(h, d, message, lParam);
+    case LVM_GETITEMTEXT: return OnGetItemText(d, wParam, lParam);
+    case LVM_SETITEMTEXT: return OnSetItemText(h, d, wParam, lParam);
+
+    case LVM_SETITEMSTATE: return OnSetItemState(h, d, wParam, lParam);
+    case LVM_GETITEMSTATE: return OnGetItemState(d, wParam, lParam);
     case LVM_GETNEXTITEM:
-      return NextItem(*d, static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<UINT>(LOWORD(lParam)));
-    case LVM_GETSELECTEDCOUNT:
-      return std::count_if(d->items.begin(), d->items.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
-    case LVM_GETSELECTIONMARK:
-      return d->mark;
-    case LVM_SETSELECTIONMARK: {
-      const int old = d->mark;
-      d->mark = static_cast<int>(lParam);
-      return old;
-    }
-    case LVM_GETITEMPOSITION: {
-      // Past the last item the position continues by the row height.
-      auto* p = reinterpret_cast<POINT*>(lParam);
-      const int index = static_cast<int>(wParam);
-      if (!p || index < 0) return FALSE;
-      p->x = 0;
-      p->y = static_cast<LONG>((static_cast<long long>(index) - d->top) * RowHeight(h, *d));
-      return TRUE;
-    }
-    case LVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      const int index = static_cast<int>(wParam);
-      if (!r || index < 0 || index >= Count(*d)) return FALSE;
-      RECT c{};
-      ::GetClientRect(h, &c);
-      const int rh = RowHeight(h, *d);
-      const int y = (index - d->top) * rh;
-      const ImageList* il = FindList(d->small);
-      const int iconRight = il ? 2 + il->cx + 2 : 2;
-      const int width = d->hasColumn && d->columnWidth > 0 ? d->columnWidth : c.right;
-      switch (r->left) {
-        case LVIR_ICON: *r = RECT{0, y, iconRight, y + rh}; break;
-        case LVIR_LABEL: *r = RECT{iconRight, y, width, y + rh}; break;
-        default: *r = RECT{0, y, width, y + rh}; break;
-      }
-      return TRUE;
-    }
-    case LVM_HITTEST: {
-      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      if (!info) return -1;
-      info->iItem = HitItem(h, *d, info->pt);
-      info->iSubItem = 0;
-      info->flags = info->iItem < 0 ? LVHT_NOWHERE : LVHT_ONITEMLABEL;
-      return info->iItem;
-    }
-    case LVM_ENSUREVISIBLE:
-      EnsureVisible(h, *d, static_cast<int>(wParam));
-      Redraw(h);
-      return TRUE;
-    case LVM_SCROLL: {
-      const int rh = RowHeight(h, *d);
-      d->top += static_cast<int>(lParam) / rh;
-      UpdateBar(h, *d);
-      Redraw(h);
-      return TRUE;
-    }
-    case LVM_GETTOPINDEX:
-      return d->top;
-    case LVM_GETCOUNTPERPAGE:
-      return PerPage(h, *d);
-    case LVM_INSERTCOLUMN: {
-      const auto* col = reinterpret_cast<const LVCOLUMN*>(lParam);
-      if (!col || d->hasColumn) return -1;
-      d->hasColumn = true;
-      if (col->mask & LVCF_WIDTH) d->columnWidth = col->cx;
-      Redraw(h);
-      return 0;
-    }
-    case LVM_GETCOLUMNWIDTH:
-      return wParam == 0 && d->hasColumn ? d->columnWidth : 0;
-    case LVM_SETCOLUMNWIDTH:
-      if (wParam != 0 || !d->hasColumn) return FALSE;
-      d->columnWidth = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))));
-      Redraw(h);
-      return TRUE;
-    case LVM_SETIMAGELIST: {
-      HIMAGELIST& slot = wParam == static_cast<WPARAM>(LVSIL_SMALL) ? d->small : d->normal;
-      HIMAGELIST old = slot;
-      slot = reinterpret_cast<HIMAGELIST>(lParam);
-      UpdateBar(h, *d);
-      Redraw(h);
-      return reinterpret_cast<LRESULT>(old);
-    }
-    case LVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(wParam == static_cast<WPARAM>(LVSIL_SMALL) ? d->small : d->normal);
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      const DWORD old = d->exStyle;
-      const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-      d->exStyle = (d->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      Redraw(h);
-      return static_cast<LRESULT>(old);
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-      return static_cast<LRESULT>(d->exStyle);
-    case LVM_SETBKCOLOR:
-      d->background = static_cast<COLORREF>(lParam);
-      Redraw(h);
-      return TRUE;
-    case LVM_SETTEXTCOLOR:
-      d->textColor = static_cast<COLORREF>(lParam);
-      Redraw(h);
-      return TRUE;
-    case LVM_SETTEXTBKCOLOR:
-      return TRUE;
-    default:
-      return ::DefWindowProc(h, message, wParam, lParam);
+      return NextItem(d, static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<UINT>(LOWORD(lParam)));
+    case LVM_GETSELECTEDCOUNT: return OnGetSelectedCount(d);
+    case LVM_GETSELECTIONMARK: return d.mark;
+    case LVM_SETSELECTIONMARK: return OnSetSelectionMark(d, lParam);
+
+    case LVM_GETITEMPOSITION: return OnGetItemPosition(h, d, wParam, lParam);
+    case LVM_GETITEMRECT: return OnGetItemRect(h, d, wParam, lParam);
+    case LVM_HITTEST: return OnHitTest(h, d, lParam);
+    case LVM_ENSUREVISIBLE: return OnEnsureVisible(h, d, wParam);
+    case LVM_SCROLL: return OnScroll(h, d, lParam);
+    case LVM_GETTOPINDEX: return d.top;
+    case LVM_GETCOUNTPERPAGE: return PerPage(h, d);
+
+    case LVM_INSERTCOLUMN: return OnInsertColumn(h, d, lParam);
+    case LVM_GETCOLUMNWIDTH: return wParam == 0 && d.hasColumn ? d.columnWidth : 0;
+    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(h, d, wParam, lParam);
+    case LVM_SETIMAGELIST: return OnSetImageList(h, d, wParam, lParam);
+    case LVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(ImageListSlot(d, wParam));
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: return OnSetExtendedStyle(h, d, wParam, lParam);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return static_cast<LRESULT>(d.exStyle);
+    case LVM_SETBKCOLOR: return SetColor(h, d.background, lParam);
+    case LVM_SETTEXTCOLOR: return SetColor(h, d.textColor, lParam);
+    case LVM_SETTEXTBKCOLOR: return TRUE;
+    default: return ::DefWindowProc(h, message, wParam, lParam);
   }
 }
 

@@ -244,6 +244,34 @@ TEST(IntradayDrawTest, VolumeBarsByTheMinutesPrice) {
   EXPECT_EQ(column(6, d.c.colors.volumeFlat), 0);
 }
 
+// The chart redrawn on a surface a guard band wider than the screen on every side, through a DC
+// clipped to the screen as the phone's back buffer is: the guard pixels it changed, and the
+// screen's pixels it painted.
+struct Guarded {
+  int outside = 0;
+  int inside = 0;
+};
+Guarded DrawGuarded(CIntradayChart* c, int width, int height) {
+  constexpr int kGuard = 48;
+  constexpr std::uint32_t kFill = 0x123456;
+  quilla::gdi::Surface surface;
+  surface.Resize(width + 2 * kGuard, height + 2 * kGuard, kFill);
+  HDC hdc = quilla::gdi::CreateSurfaceDC(&surface, POINT{kGuard, kGuard}, {RECT{kGuard, kGuard, kGuard + width, kGuard + height}});
+  CDC dc;
+  dc.Attach(hdc);
+  c->Redraw(&dc, TRUE, FALSE, nullptr);
+  dc.Detach();
+  quilla::gdi::ReleaseSurfaceDC(hdc);
+  Guarded g;
+  for (int y = 0; y < surface.height; ++y)
+    for (int x = 0; x < surface.width; ++x) {
+      const bool changed = surface.pixels[static_cast<size_t>(y * surface.width + x)] != kFill;
+      const bool onScreen = x >= kGuard && x < kGuard + width && y >= kGuard && y < kGuard + height;
+      (onScreen ? g.inside : g.outside) += changed;
+    }
+  return g;
+}
+
 TEST(IntradayDrawTest, NumbersFarOutOfRangeDrawWithinTheSurface) {
   constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMax = std::numeric_limits<int>::max();
@@ -256,15 +284,21 @@ TEST(IntradayDrawTest, NumbersFarOutOfRangeDrawWithinTheSurface) {
       {"prices at the end of the range", kMax, {{kMax, 1}, {0, 1}, {-kMax, 1}}},
       {"a negative previous close", -5, {{-5, 1}, {10, 1}}},
       {"a previous close of 1", 1, {{kMax, 0}, {1, 0}}},
+      {"an ordinary morning", 10000, {{10000, 100}, {10100, 300}, {9900, 200}}},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
     for (const char* market : {"0", "1"}) {
+      SCOPED_TRACE(market);
       Drawn d("0930,1440,0930", market, t.prevClose, t.minutes);
       d.c.cursorLine = 1;
-      d.Draw();
+      const Guarded portrait = DrawGuarded(&d.c, 240, 320);
+      EXPECT_EQ(portrait.outside, 0);
+      EXPECT_GT(portrait.inside, 0);
       Drawn landscape(nullptr, market, t.prevClose, t.minutes, 320, 240);
-      landscape.Draw();
+      const Guarded turned = DrawGuarded(&landscape.c, 320, 240);
+      EXPECT_EQ(turned.outside, 0);
+      EXPECT_GT(turned.inside, 0);
     }
   }
 }

@@ -35,9 +35,13 @@ class KLineDrawTest : public ::testing::Test {
   }
 };
 
+// Every kind draws into the indicator pane, and no two kinds draw the same picture there.
 TEST_F(KLineDrawTest, EveryIndicatorAtBothSizes) {
   for (const auto& size : {std::pair{240, 320}, std::pair{480, 640}, std::pair{640, 480}}) {
+    SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
+    std::vector<std::vector<COLORREF>> panes;
     for (int kind = 0; kind < INDICATOR_KIND_COUNT; ++kind) {
+      SCOPED_TRACE(kind);
       CKLineChart chart;
       chart.indicatorKind = kind;
       chart.readoutShown = kind == 0 ? 1 : 0;
@@ -45,6 +49,21 @@ TEST_F(KLineDrawTest, EveryIndicatorAtBothSizes) {
       Show(&chart, &canvas, DemoText(242), size.first, size.second);
       canvas.Save("kline_" + std::to_string(size.first) + "x" + std::to_string(size.second) + "_kind" +
                   std::to_string(kind));
+      // The pane's inside, without its frame.
+      const ChartPane& p = chart.indicatorPane;
+      std::vector<COLORREF> pane;
+      int lit = 0;
+      for (int y = p.top + 1; y < p.top + p.height - 1; ++y)
+        for (int x = p.left + 1; x < p.left + p.width - 2; ++x) {
+          pane.push_back(canvas.At(x, y));
+          lit += pane.back() != RGB(0, 0, 0);
+        }
+      ASSERT_FALSE(pane.empty());
+      // Lines across the pane's width at the least: more lit pixels than the pane is wide.
+      EXPECT_GT(lit, p.width) << "kind " << kind << " drew next to nothing";
+      for (int other = 0; other < kind; ++other)
+        EXPECT_NE(panes[static_cast<size_t>(other)], pane) << "kinds " << other << " and " << kind << " draw the same";
+      panes.push_back(std::move(pane));
     }
   }
 }

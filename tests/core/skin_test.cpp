@@ -513,9 +513,10 @@ class ArtworkTest : public SkinTest {
     Blit(dc, u"bmp_edition_new.png", (w - ed.cx) / 2, about.top + 4, SRCAND);
   }
 
-  void Render(const std::string& file, int w, int h, int which) {
+  // Draws the screen on a background of the colour; writes it to the file unless that is empty.
+  void Render(const std::string& file, int w, int h, int which, std::uint32_t background = 0) {
     CWnd& wnd = Screen(w, h);
-    buffer_.Resize(w, h, 0);
+    buffer_.Resize(w, h, background);
     HDC raw = quilla::gdi::CreateSurfaceDC(&buffer_, POINT{0, 0}, {RECT{0, 0, w, h}});
     CDC dc;
     dc.Attach(raw);
@@ -524,11 +525,30 @@ class ArtworkTest : public SkinTest {
     if (which == 2) Splash(dc, w, h);
     dc.Detach();
     quilla::gdi::ReleaseSurfaceDC(raw);
+    if (file.empty()) return;
     std::error_code ec;
     fs::create_directories(ScreensDir(), ec);
     EXPECT_TRUE(quilla::gdi::WritePng(buffer_, (ScreensDir() / file).string()));
   }
+  // The pixels no drawing reached: those that follow the background (the screen drawn on black
+  // and again on another colour).
+  std::vector<bool> Unpainted(int w, int h, int which) {
+    Render("", w, h, which, 0x000000);
+    const std::vector<std::uint32_t> onBlack = buffer_.pixels;
+    Render("", w, h, which, 0x123456);
+    std::vector<bool> bare(onBlack.size());
+    for (size_t i = 0; i < bare.size(); ++i) bare[i] = onBlack[i] != buffer_.pixels[i];
+    return bare;
+  }
 };
+
+// Unpainted pixels in the rectangle.
+int CountUnpainted(const std::vector<bool>& bare, int w, RECT r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += bare[static_cast<size_t>(y * w + x)];
+  return n;
+}
 
 constexpr struct {
   int w, h;
@@ -612,14 +632,31 @@ TEST_F(ArtworkTest, LayoutsFitInBothOrientations) {
   }
 }
 
+// The screens drawn from the artwork on all four screens: the bars span the width, every home
+// icon is drawn, the splash covers the screen.
 TEST_F(ArtworkTest, RenderScreens) {
   const char* kinds[] = {"home", "form", "splash"};
   for (const auto& screen : kScreens)
     for (int which = 0; which < 3; ++which) {
-      LoadFor(screen.w, screen.h);
-      Render(std::string("skin_") + kinds[which] + "_" + std::to_string(screen.w) + "x" + std::to_string(screen.h) +
-                 ".png",
-             screen.w, screen.h, which);
+      const int w = screen.w, h = screen.h;
+      SCOPED_TRACE(std::string(kinds[which]) + " " + std::to_string(w) + "x" + std::to_string(h));
+      LoadFor(w, h);
+      const std::vector<bool> bare = Unpainted(w, h, which);
+      Render(std::string("skin_") + kinds[which] + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h,
+             which);
+      if (which == 2) {
+        EXPECT_EQ(CountUnpainted(bare, w, {0, 0, w, h}), 0);
+        continue;
+      }
+      const SIZE top = ImageSizeOf(u"top0.png"), bottom = ImageSizeOf(u"btbg.png");
+      EXPECT_EQ(CountUnpainted(bare, w, {0, 0, w, top.cy}), 0) << "title bar";
+      EXPECT_EQ(CountUnpainted(bare, w, {0, h - bottom.cy, w, h}), 0) << "bottom bar";
+      if (which != 0) continue;
+      for (int i = 0; i < 9; ++i) {
+        const RECT r = IconRect(w, h, i);
+        const int area = (r.right - r.left) * (r.bottom - r.top);
+        EXPECT_LT(CountUnpainted(bare, w, r), area * 3 / 4) << "icon " << i;
+      }
     }
 }
 

@@ -8,6 +8,36 @@ namespace {
 
 using RasterTest = MemoryDcTest;
 
+// A DC over a 16 × 16 window of a larger surface, clipped to it as a memory DC is to its
+// bitmap: the guard band round the window shows whatever a call drew outside it.
+class GuardedDc {
+ public:
+  static constexpr int kGuard = 32;
+  static constexpr int kSize = 16;
+  static constexpr std::uint32_t kFill = 0x123456;
+  GuardedDc() {
+    surface_.Resize(kSize + 2 * kGuard, kSize + 2 * kGuard, kFill);
+    hdc = CreateSurfaceDC(&surface_, POINT{kGuard, kGuard}, {RECT{kGuard, kGuard, kGuard + kSize, kGuard + kSize}});
+  }
+  ~GuardedDc() { ReleaseSurfaceDC(hdc); }
+  GuardedDc(const GuardedDc&) = delete;
+  GuardedDc& operator=(const GuardedDc&) = delete;
+  // Pixels of the guard band (outside) or of the window (inside) that changed.
+  int Changed(bool outside) const {
+    int n = 0;
+    for (int y = 0; y < surface_.height; ++y)
+      for (int x = 0; x < surface_.width; ++x) {
+        const bool in = x >= kGuard && x < kGuard + kSize && y >= kGuard && y < kGuard + kSize;
+        n += in != outside && surface_.pixels[static_cast<size_t>(y * surface_.width + x)] != kFill;
+      }
+    return n;
+  }
+  HDC hdc = nullptr;
+
+ private:
+  Surface surface_;
+};
+
 TEST_F(RasterTest, NewDcHasStockDefaults) {
   EXPECT_EQ(GetBkMode(dc_), OPAQUE);
   EXPECT_EQ(GetBkColor(dc_), RGB(255, 255, 255));
@@ -84,13 +114,21 @@ TEST_F(RasterTest, HugeCoordinatesAreSafe) {
   MoveToEx(dc_, INT_MIN, 3, nullptr);
   LineTo(dc_, INT_MAX, 3);
   EXPECT_EQ(Pixel(8, 3), RGB(0, 0, 0));
-  Ellipse(dc_, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-  RoundRect(dc_, -2000000000, 5, 2000000000, 9, INT_MAX, INT_MAX);
-  Rectangle(dc_, INT_MAX - 1, INT_MAX - 1, INT_MIN, INT_MIN);
-  InvertRect(dc_, &huge);
-  BitBlt(dc_, INT_MIN, INT_MIN, INT_MAX, INT_MAX, dc_, INT_MAX, INT_MAX, SRCCOPY);
-  StretchBlt(dc_, -1000000000, 0, INT_MAX, 4, dc_, 0, 0, 1, 1, SRCCOPY);
-  SUCCEED();
+  // The same calls on the memory DC and on a guarded window, whose band must stay untouched.
+  GuardedDc guarded;
+  for (HDC dc : {dc_, guarded.hdc}) {
+    FillRect(dc, &huge, black);
+    MoveToEx(dc, INT_MIN, 3, nullptr);
+    LineTo(dc, INT_MAX, 3);
+    Ellipse(dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    RoundRect(dc, -2000000000, 5, 2000000000, 9, INT_MAX, INT_MAX);
+    Rectangle(dc, INT_MAX - 1, INT_MAX - 1, INT_MIN, INT_MIN);
+    InvertRect(dc, &huge);
+    BitBlt(dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX, dc, INT_MAX, INT_MAX, SRCCOPY);
+    StretchBlt(dc, -1000000000, 0, INT_MAX, 4, dc, 0, 0, 1, 1, SRCCOPY);
+  }
+  EXPECT_GT(guarded.Changed(false), 0);
+  EXPECT_EQ(guarded.Changed(true), 0);
 }
 
 TEST_F(RasterTest, FrameRectAndInvertRect) {
@@ -277,46 +315,54 @@ namespace quilla::gdi::testing {
 namespace {
 
 // Every call with every combination of extreme coordinates: nothing may overflow or crash
-// (the sanitizer build checks the arithmetic), and nothing lands outside the bitmap.
+// (the sanitizer build checks the arithmetic), and nothing lands outside the bitmap (on a
+// guarded window, the band round it stays as it was).
 TEST_F(RasterTest, ExtremeCoordinatesInEveryCall) {
   const int values[] = {INT_MIN, -1000000000, -5, -1, 0, 3, 16, 1000000000, INT_MAX};
   HDC src = CreateCompatibleDC(nullptr);
   HBITMAP srcBitmap = CreateCompatibleBitmap(src, 4, 4);
   SelectObject(src, srcBitmap);
   HPEN wide = CreatePen(PS_DASH, 3, RGB(0, 0, 0));
-  for (int a : values)
-    for (int b : values)
-      for (int c : values)
-        for (int d : values) {
-          RECT r{a, b, c, d};
-          FillRect(dc_, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-          FrameRect(dc_, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-          InvertRect(dc_, &r);
-          SelectObject(dc_, (a & 1) ? wide : GetStockObject(BLACK_PEN));
-          Rectangle(dc_, a, b, c, d);
-          Ellipse(dc_, a, b, c, d);
-          RoundRect(dc_, a, b, c, d, c, d);
-          MoveToEx(dc_, a, b, nullptr);
-          LineTo(dc_, c, d);
-          BitBlt(dc_, a, b, c, d, src, c, a, SRCCOPY);
-          StretchBlt(dc_, a, b, c, d, src, 0, 0, 4, 4, SRCCOPY);
-          TransparentImage(dc_, a, b, c, d, srcBitmap, b, a, c, d, 0);
-          AlphaBlend(dc_, a, b, c, d, src, 0, 0, c, d, BLENDFUNCTION{AC_SRC_OVER, 0, 150, 0});
-          TRIVERTEX v[2] = {{a, b, 0xFF00, 0, 0, 0}, {c, d, 0, 0, 0xFF00, 0}};
-          GRADIENT_RECT g{0, 1};
-          GradientFill(dc_, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
-          DrawText(dc_, u"测试 ab", -1, &r, DT_WORDBREAK);
-          RECT calc = r;
-          DrawText(dc_, u"测试 ab", -1, &calc, DT_CALCRECT | DT_WORDBREAK);
-          DrawText(dc_, u"中", -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-          SetPixel(dc_, a, b, 0);
-          IntersectClipRect(src, a, b, c, d);
-        }
-  SelectObject(dc_, GetStockObject(BLACK_PEN));
+  // Every call with each combination of four values; the source's clip narrows as it goes.
+  auto drawAll = [&](HDC dc) {
+    for (int a : values)
+      for (int b : values)
+        for (int c : values)
+          for (int d : values) {
+            RECT r{a, b, c, d};
+            FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            InvertRect(dc, &r);
+            SelectObject(dc, (a & 1) ? wide : GetStockObject(BLACK_PEN));
+            Rectangle(dc, a, b, c, d);
+            Ellipse(dc, a, b, c, d);
+            RoundRect(dc, a, b, c, d, c, d);
+            MoveToEx(dc, a, b, nullptr);
+            LineTo(dc, c, d);
+            BitBlt(dc, a, b, c, d, src, c, a, SRCCOPY);
+            StretchBlt(dc, a, b, c, d, src, 0, 0, 4, 4, SRCCOPY);
+            TransparentImage(dc, a, b, c, d, srcBitmap, b, a, c, d, 0);
+            AlphaBlend(dc, a, b, c, d, src, 0, 0, c, d, BLENDFUNCTION{AC_SRC_OVER, 0, 150, 0});
+            TRIVERTEX v[2] = {{a, b, 0xFF00, 0, 0, 0}, {c, d, 0, 0, 0xFF00, 0}};
+            GRADIENT_RECT g{0, 1};
+            GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
+            DrawText(dc, u"测试 ab", -1, &r, DT_WORDBREAK);
+            RECT calc = r;
+            DrawText(dc, u"测试 ab", -1, &calc, DT_CALCRECT | DT_WORDBREAK);
+            DrawText(dc, u"中", -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+            SetPixel(dc, a, b, 0);
+            IntersectClipRect(src, a, b, c, d);
+          }
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+  };
+  drawAll(dc_);
+  GuardedDc guarded;
+  drawAll(guarded.hdc);
   DeleteObject(wide);
   DeleteDC(src);
   DeleteObject(srcBitmap);
-  SUCCEED();
+  EXPECT_GT(guarded.Changed(false), 0);
+  EXPECT_EQ(guarded.Changed(true), 0);
 }
 
 }  // namespace

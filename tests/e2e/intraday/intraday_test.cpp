@@ -148,8 +148,8 @@ std::string Keys(const std::string& name, int times) {
   return script;
 }
 
-// One tick of the refresh timer with its answer: the worker takes the request in real time.
-std::string Tick(int ms) { return "advance " + std::to_string(ms) + "\nsleep 1000\nidle 10000\n"; }
+// One tick of the refresh timer with its answer.
+std::string Tick(int ms) { return "advance " + std::to_string(ms) + "\nidle 10000\n"; }
 
 // The refresh requests of a run, as their MN values in order.
 std::vector<int> AskedMinutes(const HostRun& run, const char* code = "600000") {

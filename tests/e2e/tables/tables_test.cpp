@@ -232,7 +232,7 @@ TEST_F(Tables, ARefreshBringsTheNextPricesOntoTheScreen) {
     const fs::path first = ScreenFile("quote-table-before-refresh-" + s.Name());
     const fs::path second = ScreenFile("quote-table-after-refresh-" + s.Name());
     const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + Shot(first) + "advance 14000\nidle 10000\n" +
-                                "advance 1000\nsleep 500\nidle 10000\n" + Shot(second) + "quit\n",
+                                "advance 1000\nidle 10000\n" + Shot(second) + "quit\n",
                             s);
     EXPECT_EQ(run.status, 0) << run.Log();
     const std::vector<LoggedRequest> asked = run.PageRequests("QuoteTable");

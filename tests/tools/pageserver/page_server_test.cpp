@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/tilde_codec.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -272,7 +273,8 @@ TEST_F(PageServerTest, StopEndsHangingConnections) {
   ASSERT_TRUE(Fault::Parse("hang", &hang));
   server_->SetFault("127.1.0.5:8080", "", hang);
   std::thread client([&] { Fetch(*server_, Get("127.1.0.5:8080", "/K9/HOME"), 3000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The request is in and the connection held.
+  EXPECT_TRUE(quilla::test_support::WaitUntil([&] { return server_->Requests().size() == 1; }, std::chrono::seconds(5)));
   const auto start = std::chrono::steady_clock::now();
   server_->Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));

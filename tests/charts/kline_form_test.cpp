@@ -135,6 +135,7 @@ TEST_F(KLineFormTest, TapsPlaceTheCursorAndTheBoxAwayFromIt) {
   EXPECT_EQ(c.readoutRect.left, c.pricePane.left + c.pricePane.width / 2);
   const int right = c.firstVisible + c.visibleCount - 3;
   p = AtBar(right);
+  p.y = c.metrics.titleBarHeight + c.readoutRect.top - 1;  // the box reaches into the volume pane: above it
   Tap(p.x, p.y);
   EXPECT_EQ(c.cursor, right);
   EXPECT_EQ(c.readoutRect.left, c.pricePane.left);

@@ -143,8 +143,9 @@ class KLine : public DeviceTest {
 TEST_F(KLine, CursorByKeysAndTapThenZoomAtBothSizes) {
   for (const Screen& s : kBothSizes) {
     SCOPED_TRACE(s.Name());
-    // Where the tap goes: bar first visible + 10, halfway down the volume pane. The first run's
-    // root gives the skin for the picture; the layout is known before the run.
+    // Where the tap goes: bar first visible + 10, just above the price pane's top (the box
+    // reaches down into the volume pane). The first run's root gives the skin for the picture;
+    // the layout is known before the run.
     fs::path open = ScreenFile("open-" + s.Name()), keys = ScreenFile("keys-" + s.Name()),
              tapped = ScreenFile("tapped-" + s.Name()), zoomedIn = ScreenFile("zoom-in-" + s.Name()),
              zoomedOut = ScreenFile("zoom-out-" + s.Name());
@@ -162,7 +163,7 @@ TEST_F(KLine, CursorByKeysAndTapThenZoomAtBothSizes) {
     EXPECT_EQ(expected.Differences(Read(open)), 0) << open;
     const int tapBar = c.firstVisible + 10;
     const int tapX = c.BarX(tapBar) + 1;
-    const int tapY = c.metrics.titleBarHeight + c.volumePane.top + c.volumePane.height / 2;
+    const int tapY = c.metrics.titleBarHeight + c.pricePane.top - 1;
 
     run = Run(ToTheChart(s, 0) + Keys("LEFT", 5) + Shot(keys) + Tap(tapX, tapY) + Shot(tapped) + Keys("UP", 2) +
                   Shot(zoomedIn) + Keys("DOWN", 2) + Shot(zoomedOut) + "quit\n",

@@ -71,12 +71,15 @@ CDownloadRequest* ChooseLocked() {
 }
 
 // Requests the worker is still to serve count as work in progress for the device host's idle
-// test, like an open HTTP request: a script's "idle" then waits until they are answered.
+// test, like an open HTTP request: a script's "idle" then waits until the queue is served and
+// the worker is back to waiting.
 std::atomic<int> g_countedAsBusy{0};  // written under the queue lock
+// A worker has been started and not yet asked to stop (under the queue lock).
+bool g_workerServes = false;
 
 void SyncIdleCountLocked() {
   int waiting = 0;
-  if (g_downloadThread.joinable() && !g_downloadStop) {
+  if (g_workerServes && !g_downloadStop) {
     for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
       const CDownloadRequest* r = RequestAt(i);
       if (!r->done && IsWindow(r->hwnd)) ++waiting;
@@ -205,6 +208,10 @@ BOOL StartDownloadThread() {
     g_workerEnded = 1;
     return FALSE;
   }
+  // Requests queued while no worker ran count from now on, not from the worker's first pass.
+  std::lock_guard<std::mutex> lock(g_downloadBusy);
+  g_workerServes = true;
+  SyncIdleCountLocked();
   return TRUE;
 }
 
@@ -229,6 +236,7 @@ BOOL StopDownloadThread() {
     g_downloadThread.join();
   }
   std::lock_guard<std::mutex> lock(g_downloadBusy);
+  g_workerServes = false;
   for (int i = 0; i < g_downloadRequests.GetCount(); ++i) delete RequestAt(i);
   g_downloadRequests.RemoveAll();
   g_inService = nullptr;

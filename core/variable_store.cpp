@@ -1,5 +1,6 @@
 #include "core/variable_store.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,10 +17,16 @@ std::string_view View(const CUtf8String& text) {
   return std::string_view(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
+bool IsOneOf(const CUtf8String& name, std::initializer_list<std::string_view> names) {
+  const std::string_view n = View(name);
+  for (const std::string_view candidate : names)
+    if (n == candidate) return true;
+  return false;
+}
+
 // Names the settings record saves by their own means.
 bool IsSavedSeparately(const CUtf8String& name) {
-  return name == CUtf8String("_ACOUNT1") || name == CUtf8String("_NEWHOST") || name == CUtf8String("_REFRESHQ") ||
-         name == CUtf8String("_RC4KEY") || name == CUtf8String("_myserver");
+  return IsOneOf(name, {"_ACOUNT1", "_NEWHOST", "_REFRESHQ", "_RC4KEY", "_myserver"});
 }
 
 bool IsPersistent(const CUtf8String& name) { return name.GetAt(0) == '_' && !IsSavedSeparately(name); }
@@ -27,8 +34,8 @@ bool IsPersistent(const CUtf8String& name) { return name.GetAt(0) == '_' && !IsS
 // A pair the "|"-separated record cannot hold: a name holding "," or "|", or a value holding
 // "|" (either would shift every pair after it).
 bool FitsTheRecord(const CNameValue& pair) {
-  const CUtf8String bar("|");
-  return pair.name.Find(bar) < 0 && pair.name.Find(CUtf8String(",")) < 0 && pair.value.Find(bar) < 0;
+  return View(pair.name).find_first_of(",|") == std::string_view::npos &&
+         View(pair.value).find('|') == std::string_view::npos;
 }
 
 // What a variable adds to the saved-variables record: "name,value|", and for "_SETTINGINFO1"
@@ -36,7 +43,7 @@ bool FitsTheRecord(const CNameValue& pair) {
 int RecordBytes(const CNameValue& pair) {
   if (!IsPersistent(pair.name) || !FitsTheRecord(pair)) return 0;
   int bytes = pair.name.GetLength() + pair.value.GetLength() + 2;
-  if (pair.name == CUtf8String("_SETTINGINFO1")) bytes += pair.value.GetLength() + 1;
+  if (IsOneOf(pair.name, {"_SETTINGINFO1"})) bytes += pair.value.GetLength() + 1;
   return bytes;
 }
 
@@ -65,21 +72,21 @@ class Index {
     std::string key(View(pair->name));
     CNameValue* raw = AddOwned(g_variables, std::move(pair));
     m_entries.emplace(std::move(key), Entry{raw, sessionOnly});
-    if (!sessionOnly) m_savedBytes += RecordBytes(*raw);
+    Count(Entry{raw, sessionOnly}, +1);
   }
 
   void Replace(Entry& entry, const CUtf8String& value, bool sessionOnly) {
-    if (!entry.sessionOnly) m_savedBytes -= RecordBytes(*entry.pair);
+    Count(entry, -1);
     entry.pair->value = value;
     entry.sessionOnly = sessionOnly;
-    if (!entry.sessionOnly) m_savedBytes += RecordBytes(*entry.pair);
+    Count(entry, +1);
   }
 
   void Remove(const CUtf8String& name) {
     const auto it = m_entries.find(View(name));
     if (it == m_entries.end()) return;
     CNameValue* pair = it->second.pair;
-    if (!it->second.sessionOnly) m_savedBytes -= RecordBytes(*pair);
+    Count(it->second, -1);
     m_entries.erase(it);
     for (int i = g_variables.GetCount() - 1; i >= 0; --i) {
       if (g_variables.GetAt(i) == pair) {
@@ -93,11 +100,18 @@ class Index {
   void Clear() {
     m_entries.clear();
     m_savedBytes = 0;
+    m_sessionOnly = 0;
   }
 
   int SavedBytes() {
     Sync();
     return m_savedBytes;
+  }
+
+  // Whether any variable is kept for this run only.
+  bool AnySessionOnly() {
+    Sync();
+    return m_sessionOnly > 0;
   }
 
  private:
@@ -106,18 +120,28 @@ class Index {
     std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> old = std::move(m_entries);
     m_entries.clear();
     m_savedBytes = 0;
+    m_sessionOnly = 0;
     for (int i = 0; i < g_variables.GetCount(); ++i) {
       auto* pair = static_cast<CNameValue*>(g_variables.GetAt(i));
       if (pair == nullptr) continue;
       const auto was = old.find(View(pair->name));
       const bool sessionOnly = was != old.end() && was->second.pair == pair && was->second.sessionOnly;
-      if (m_entries.emplace(std::string(View(pair->name)), Entry{pair, sessionOnly}).second && !sessionOnly)
-        m_savedBytes += RecordBytes(*pair);
+      if (m_entries.emplace(std::string(View(pair->name)), Entry{pair, sessionOnly}).second)
+        Count(Entry{pair, sessionOnly}, +1);
+    }
+  }
+
+  void Count(const Entry& entry, int sign) {
+    if (entry.sessionOnly) {
+      m_sessionOnly += sign;
+    } else {
+      m_savedBytes += sign * RecordBytes(*entry.pair);
     }
   }
 
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> m_entries;
   int m_savedBytes = 0;
+  int m_sessionOnly = 0;
 };
 
 Index g_index;
@@ -130,11 +154,10 @@ bool g_toldRecordFull = false;
 // lines of its own. A refused value leaves the variable as it was; an empty one still removes.
 bool IsRefused(const CUtf8String& name, const CUtf8String& value) {
   if (value.IsEmpty()) return false;
-  for (const char* server : {"_Svr1", "_Svr2", "_myserver", "_NEWHOST", "_UrlRootForSysInfo"})
-    if (name == CUtf8String(server)) return !IsAddressForm(value, nullptr);
-  if (name == CUtf8String("_distributor")) return !IsAddressForm(value, nullptr) && !IsAddressForm(value, "/DB");
-  for (const char* header : {"IMEI", "CVER", "USERAGENT"})
-    if (name == CUtf8String(header)) return value.Find(CUtf8String("\r")) >= 0 || value.Find(CUtf8String("\n")) >= 0;
+  if (IsOneOf(name, {"_Svr1", "_Svr2", "_myserver", "_NEWHOST", "_UrlRootForSysInfo"}))
+    return !IsAddressForm(value, nullptr);
+  if (IsOneOf(name, {"_distributor"})) return !IsAddressForm(value, nullptr) && !IsAddressForm(value, "/DB");
+  if (IsOneOf(name, {"IMEI", "CVER", "USERAGENT"})) return View(value).find_first_of("\r\n") != std::string_view::npos;
   return false;
 }
 
@@ -200,11 +223,14 @@ CUtf8String PersistentText(bool forRecord) {
   std::lock_guard<std::mutex> lock(g_variablesLock);
   std::string text;
   if (forRecord) text.reserve(static_cast<size_t>(g_index.SavedBytes()));
+  const bool anySessionOnly = g_index.AnySessionOnly();
   for (int i = 0; i < g_variables.GetCount(); ++i) {
     const auto* pair = static_cast<const CNameValue*>(g_variables.GetAt(i));
     if (pair == nullptr || !IsPersistent(pair->name) || (forRecord && !FitsTheRecord(*pair))) continue;
-    const Entry* entry = g_index.Find(pair->name);
-    if (entry != nullptr && entry->sessionOnly) continue;
+    if (anySessionOnly) {
+      const Entry* entry = g_index.Find(pair->name);
+      if (entry != nullptr && entry->sessionOnly) continue;
+    }
     text.append(View(pair->name));
     text.push_back(',');
     text.append(View(pair->value));

@@ -239,6 +239,8 @@ void CQuillaApp::LoadSettings() {
 void CQuillaApp::SaveSettings() {
   SetVar(CUtf8String("_UrlRootForSysInfo"), GetCurrentServer());
   const SettingsRecords records = BuildSettingsRecords(&ProtectKey, m_strUnopenedKey);
+  // The three values go to the registry in one write.
+  quilla::sys::RegistryBatch batch;
   WriteProfileString(kSettingsSection, u"_SA", Utf8ToWide(records.sa));
   WriteProfileString(kSettingsSection, u"_SETTINGINFO", Utf8ToWide(records.info));
   WriteProfileString(kSettingsSection, u"_SETTINGINFO1", Utf8ToWide(records.info1));

@@ -44,7 +44,19 @@ END_MESSAGE_MAP()
 
 CStartUpDlg::CStartUpDlg() : CDialog(IDD_STARTUP, nullptr) {}
 
-CStartUpDlg::~CStartUpDlg() = default;
+CStartUpDlg::~CStartUpDlg() {
+  if (m_picture != nullptr) ::DeleteObject(m_picture);
+}
+
+HBITMAP CStartUpDlg::Picture() {
+  // Decoded at the first drawing; a missing picture is not looked for again.
+  if (!m_pictureLoaded) {
+    m_pictureLoaded = true;
+    const CString path = theApp.m_strImageFolder + (theApp.m_bBigScreen ? u"BIG_StartUp.png" : u"StartUp.png");
+    m_picture = SHLoadImageFile(path.GetString());
+  }
+  return m_picture;
+}
 
 void CStartUpDlg::ApplyFullScreen() {
   if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
@@ -141,8 +153,7 @@ void CStartUpDlg::DrawSplash() {
   screen.FillSolidRect(0, 0, width, height, SPLASH_BACKGROUND);
 
   // The picture, its bottom edge on the middle line.
-  const CString picturePath = theApp.m_strImageFolder + (theApp.m_bBigScreen ? u"BIG_StartUp.png" : u"StartUp.png");
-  if (HBITMAP picture = SHLoadImageFile(picturePath.GetString())) {
+  if (HBITMAP picture = Picture()) {
     BITMAP info{};
     ::GetObject(picture, sizeof info, &info);
     HDC source = ::CreateCompatibleDC(screen.GetSafeHdc());
@@ -151,7 +162,6 @@ void CStartUpDlg::DrawSplash() {
              source, 0, 0, SRCCOPY);
     ::SelectObject(source, old);
     ::DeleteDC(source);
-    ::DeleteObject(picture);
   }
 
   const CUtf8String stored = GetVar("_STARTUP");

@@ -57,4 +57,8 @@ class CStartUpDlg : public CDialog {
 
  private:
   void ApplyFullScreen();
+  // The picture, decoded once for the splash's life (null when the file is missing).
+  HBITMAP Picture();
+  HBITMAP m_picture = nullptr;
+  bool m_pictureLoaded = false;
 };

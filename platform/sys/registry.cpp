@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -45,10 +48,18 @@ struct OpenKey {
   std::u16string path;
 };
 
-std::mutex g_lock;  // guards the handle table and serialises this process's file access
-std::map<std::uintptr_t, OpenKey> g_handles;
-std::uintptr_t g_nextHandle = 0x1000;  // never reused within a run
-std::function<void()> g_writeHook;
+// The open keys; the lock also serialises this process's file access.
+struct RegistryState {
+  std::mutex lock;
+  std::map<std::uintptr_t, OpenKey> handles;
+  std::uintptr_t nextHandle = 0x1000;  // never reused within a run
+  std::function<void()> writeHook;  // tests
+};
+
+RegistryState& State() {
+  static auto& state = *new RegistryState();
+  return state;
+}
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -104,8 +115,30 @@ std::string Serialise(const Registry& reg) {
   return out;
 }
 
-// Writes the whole registry beside the old file and renames it into place.
-bool Save(const Registry& reg) {
+// What tells one registry file from another: a file replaced by another process is a new file
+// (a new inode while the old one is still in place), one rewritten in place changes its size or
+// its modification time.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modified = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return IdentityOf(st);
+}
+
+// Writes the whole registry beside the old file and renames it into place; written tells the
+// new file.
+bool Save(const Registry& reg, std::optional<FileIdentity>* written = nullptr) {
   const std::string path = RegistryFilePath();
   const std::string tmp = path + ".tmp." + std::to_string(::getpid());
   const std::string text = Serialise(reg);
@@ -113,8 +146,10 @@ bool Save(const Registry& reg) {
   if (fd < 0) return false;
   const size_t half = text.size() / 2;
   bool ok = WriteAll(fd, text.data(), half);
-  if (ok && g_writeHook) g_writeHook();
+  if (ok && State().writeHook) State().writeHook();
   ok = ok && WriteAll(fd, text.data() + half, text.size() - half) && ::fsync(fd) == 0;
+  struct stat st {};
+  if (written != nullptr) *written = ok && ::fstat(fd, &st) == 0 ? std::optional(IdentityOf(st)) : std::nullopt;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -143,6 +178,63 @@ class FileLock {
   int fd_ = -1;
 };
 
+// The registry as this process last read or wrote it, and the file it came from: a read that
+// finds the same file uses it instead of parsing the file again.
+struct Cache {
+  bool valid = false;
+  std::string path;
+  std::optional<FileIdentity> identity;  // none: there was no file
+  Registry reg;
+};
+Cache g_cache;
+
+// An open RegistryBatch: the file's lock, held for the batch, and the changes not yet written.
+int g_batchDepth = 0;
+std::unique_ptr<FileLock> g_batchLock;
+std::optional<Registry> g_pending;
+
+// The registry as it stands for this process (its batch's changes included). Under State().lock.
+const Registry& Current() {
+  if (g_pending) return *g_pending;
+  const std::string path = RegistryFilePath();
+  const std::optional<FileIdentity> identity = IdentityOf(path);
+  if (g_cache.valid && g_cache.identity == identity && g_cache.path == path) return g_cache.reg;
+  g_cache.reg = Load();
+  g_cache.valid = true;
+  g_cache.path = path;
+  // Taken before the read: a file replaced meanwhile is read again next time.
+  g_cache.identity = identity;
+  return g_cache.reg;
+}
+
+// The file's lock for one change, unless a batch holds it already.
+std::unique_ptr<FileLock> LockForChange() { return g_batchDepth > 0 ? nullptr : std::make_unique<FileLock>(); }
+
+// The registry to change (after Current() under the file's lock): the batch's own copy, or the
+// one this process read last.
+Registry& Working() {
+  if (g_batchDepth > 0) {
+    if (!g_pending) g_pending = Current();
+    return *g_pending;
+  }
+  Current();
+  return g_cache.reg;
+}
+
+// Puts the changed Working() registry in place: written at once, or at the end of the batch. A
+// write that fails leaves the file as it was, and the next read reads it again.
+bool Commit() {
+  if (g_batchDepth > 0) return true;
+  std::optional<FileIdentity> written;
+  if (!Save(g_cache.reg, &written)) {
+    g_cache.valid = false;
+    return false;
+  }
+  g_cache.path = RegistryFilePath();
+  g_cache.identity = written;
+  return true;
+}
+
 std::u16string JoinPath(const std::u16string& base, LPCWSTR sub) {
   std::u16string path = base;
   if (sub == nullptr) return path;
@@ -163,26 +255,28 @@ std::u16string JoinPath(const std::u16string& base, LPCWSTR sub) {
 std::optional<OpenKey> Resolve(HKEY key) {
   if (key == HKEY_CURRENT_USER) return OpenKey{kUser, u""};
   if (key == HKEY_LOCAL_MACHINE) return OpenKey{kMachine, u""};
-  const auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(key));
-  if (it == g_handles.end()) return std::nullopt;
+  const auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(key));
+  if (it == State().handles.end()) return std::nullopt;
   return it->second;
 }
 
-Key* FindKey(Registry& reg, int hive, const std::u16string& path) {
-  for (Key& k : reg)
+template <class R>
+auto FindKey(R& reg, int hive, const std::u16string& path) -> decltype(&reg.front()) {
+  for (auto& k : reg)
     if (k.hive == hive && SameName(k.path, path)) return &k;
   return nullptr;
 }
 
-Value* FindValue(Key& key, std::u16string_view name) {
-  for (Value& v : key.values)
+template <class K>
+auto FindValue(K& key, std::u16string_view name) -> decltype(&key.values.front()) {
+  for (auto& v : key.values)
     if (SameName(v.name, name)) return &v;
   return nullptr;
 }
 
 HKEY NewHandle(int hive, std::u16string path) {
-  const std::uintptr_t h = g_nextHandle++;
-  g_handles[h] = OpenKey{hive, std::move(path)};
+  const std::uintptr_t h = State().nextHandle++;
+  State().handles[h] = OpenKey{hive, std::move(path)};
   return reinterpret_cast<HKEY>(h);
 }
 
@@ -191,8 +285,24 @@ HKEY NewHandle(int hive, std::u16string path) {
 std::string RegistryFilePath() { return quilla::device::Root() + "/registry.dat"; }
 
 void SetRegistryWriteHookForTesting(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  g_writeHook = std::move(hook);
+  std::lock_guard<std::mutex> lock(State().lock);
+  State().writeHook = std::move(hook);
+}
+
+RegistryBatch::RegistryBatch() {
+  std::lock_guard<std::mutex> lock(State().lock);
+  if (g_batchDepth++ == 0 && !quilla::device::Root().empty()) g_batchLock = std::make_unique<FileLock>();
+}
+
+RegistryBatch::~RegistryBatch() {
+  std::lock_guard<std::mutex> lock(State().lock);
+  if (--g_batchDepth > 0) return;
+  if (g_pending) {
+    g_cache.reg = std::move(*g_pending);
+    g_pending.reset();
+    Commit();
+  }
+  g_batchLock.reset();
 }
 
 }  // namespace quilla::sys
@@ -202,14 +312,13 @@ using namespace quilla::sys;
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (result == nullptr) return quilla::sys::kErrorInvalidParameter;
   *result = nullptr;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> base = Resolve(key);
   if (!base) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_FILE_NOT_FOUND;
   std::u16string path = JoinPath(base->path, subKey);
   if (!path.empty()) {
-    Registry reg = Load();
-    const Key* found = FindKey(reg, base->hive, path);
+    const Key* found = FindKey(Current(), base->hive, path);
     if (found == nullptr) return ERROR_FILE_NOT_FOUND;
     path = found->path;
   }
@@ -221,28 +330,27 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
                      LPDWORD disposition) {
   if (result == nullptr) return quilla::sys::kErrorInvalidParameter;
   *result = nullptr;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> base = Resolve(key);
   if (!base) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_CANTWRITE;
   const std::u16string path = JoinPath(base->path, subKey);
   DWORD how = REG_OPENED_EXISTING_KEY;
   if (!path.empty()) {
-    FileLock fileLock;
-    Registry reg = Load();
+    const std::unique_ptr<FileLock> fileLock = LockForChange();
     // The key and every missing ancestor.
     bool created = false;
     size_t end = 0;
     while (end != std::u16string::npos) {
       end = path.find(u'\\', end + 1);
       const std::u16string prefix = path.substr(0, end);
-      if (FindKey(reg, base->hive, prefix) == nullptr) {
-        reg.push_back(Key{base->hive, prefix, {}});
+      if (FindKey(Current(), base->hive, prefix) == nullptr) {
+        Working().push_back(Key{base->hive, prefix, {}});
         created = true;
       }
     }
     if (created) {
-      if (!Save(reg)) return ERROR_CANTWRITE;
+      if (!Commit()) return ERROR_CANTWRITE;
       how = REG_CREATED_NEW_KEY;
     }
   }
@@ -253,12 +361,11 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
   if (data != nullptr && size == nullptr) return quilla::sys::kErrorInvalidParameter;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> open = Resolve(key);
   if (!open) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_FILE_NOT_FOUND;
-  Registry reg = Load();
-  Key* k = FindKey(reg, open->hive, open->path);
+  const Key* k = FindKey(Current(), open->hive, open->path);
   if (k == nullptr) return ERROR_FILE_NOT_FOUND;
   const Value* v = FindValue(*k, valueName ? std::u16string_view(valueName) : std::u16string_view());
   if (v == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -281,19 +388,26 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
   if (type != REG_SZ && type != REG_BINARY && type != REG_DWORD) return quilla::sys::kErrorInvalidParameter;
   if (type == REG_DWORD && size != 4) return quilla::sys::kErrorInvalidParameter;
   if (data == nullptr && size != 0) return quilla::sys::kErrorInvalidParameter;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> open = Resolve(key);
   if (!open) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_CANTWRITE;
-  FileLock fileLock;
-  Registry reg = Load();
+  const std::unique_ptr<FileLock> fileLock = LockForChange();
+  const std::u16string name = valueName ? valueName : u"";
+  if (const Key* now = FindKey(Current(), open->hive, open->path)) {
+    // Writing what is there already changes nothing: the file stays as it is.
+    const Value* v = FindValue(*now, name);
+    if (v != nullptr && v->type == type && v->data.size() == size &&
+        (size == 0 || std::equal(data, data + size, v->data.begin())))
+      return ERROR_SUCCESS;
+  }
+  Registry& reg = Working();
   Key* k = FindKey(reg, open->hive, open->path);
   if (k == nullptr) {
     if (!open->path.empty()) return ERROR_FILE_NOT_FOUND;  // a hive always exists
     reg.push_back(Key{open->hive, u"", {}});
     k = &reg.back();
   }
-  const std::u16string name = valueName ? valueName : u"";
   Value* v = FindValue(*k, name);
   if (v == nullptr) {
     k->values.push_back(Value{name, type, {}});
@@ -301,11 +415,11 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
   }
   v->type = type;
   v->data.assign(data, data + size);
-  return Save(reg) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  return Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG RegCloseKey(HKEY key) {
   if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
-  std::lock_guard<std::mutex> lock(g_lock);
-  return g_handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS : quilla::sys::kErrorInvalidHandle;
+  std::lock_guard<std::mutex> lock(State().lock);
+  return State().handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS : quilla::sys::kErrorInvalidHandle;
 }

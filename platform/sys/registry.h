@@ -2,7 +2,8 @@
 // file of the device root. Keys and value names compare without regard to ASCII case and keep
 // the case they were created with. Values are REG_SZ (UTF-16 bytes as written), REG_BINARY or
 // REG_DWORD. Every change rewrites the file atomically (temporary file, flush, rename), so a
-// process that dies at any moment leaves either the old or the new registry. The functions
+// process that dies at any moment leaves either the old or the new registry; a RegistryBatch
+// makes several changes one such write. Reads parse the file only when it has changed. The functions
 // return the registry error codes (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA...).
 #pragma once
 
@@ -71,5 +72,16 @@ std::string RegistryFilePath();
 
 // Tests: called while a new registry file is half written, before it replaces the old one.
 void SetRegistryWriteHookForTesting(std::function<void()> hook);
+
+// While one lives, this process's registry changes are collected and the file is written once,
+// when the outermost batch ends; reads meanwhile see the changes, and other processes' changes
+// wait for the end. A process that dies inside a batch leaves the registry as it was before.
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+};
 
 }  // namespace quilla::sys

@@ -135,6 +135,7 @@ TEST_F(DeviceScript, RotateAndDeploymentAndScreenOption) {
 TEST_F(DeviceScript, ASecondCopyClosesTheFirstThroughTheWindowDirectory) {
   // The first copy waits long enough for the second one; its window goes before the script ends.
   const fs::path script = root_.string() + ".first";
+  // (The sleep ends with the program: 8 s is only the longest the second copy may take.)
   std::ofstream(script) << "wait-window CTestMain 5000\nsleep 8000\nquit\n";
   const std::string first = std::string(QUILLA_BINARY) + " --headless --virtual-clock --root '" + root_.string() +
                             "' --script '" + script.string() + "' 2>&1";

@@ -52,6 +52,48 @@ bool IsCode(const LoggedRequest& r, const std::string& code) {
   return r.target == path || r.target.rfind(path + "?", 0) == 0;
 }
 
+// Script lines the fixture keeps for itself: "@await-requests CODE COUNT", "@await N".
+constexpr const char kAwaitRequests[] = "@await-requests ";
+constexpr const char kAwait[] = "@await ";
+
+// The script in pieces: the host's lines up to each pause, and the pause after them.
+struct ScriptPiece {
+  std::string lines;  // for the host
+  std::string pause;  // the pause's line ("" after the last piece)
+  std::string code;   // @await-requests: the page code
+  size_t count = 0;   // @await-requests: asked for this often in the run; @await: the condition
+};
+
+std::vector<ScriptPiece> SplitScript(const std::string& script) {
+  std::vector<ScriptPiece> pieces(1);
+  for (const std::string& line : SplitLines(script)) {
+    if (line.rfind(kAwaitRequests, 0) == 0) {
+      std::istringstream words(line.substr(sizeof kAwaitRequests - 1));
+      words >> pieces.back().code >> pieces.back().count;
+    } else if (line.rfind(kAwait, 0) == 0) {
+      std::istringstream words(line.substr(sizeof kAwait - 1));
+      words >> pieces.back().count;
+    } else {
+      pieces.back().lines += line + "\n";
+      continue;
+    }
+    pieces.back().pause = line;
+    pieces.emplace_back();
+  }
+  return pieces;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- HostRun ----------------------------------------------------------------------------------
@@ -233,11 +275,9 @@ HostRun DeviceTest::Run(const std::string& script, const Screen& screen, const s
   run.screens = ScreenFolder();
   if (!keepRoot_) fs::remove_all(root_);
   WriteDeployment();
-  const fs::path file = base_ / "run.script";
-  std::ofstream(file) << script;
-
+  // The script goes through the host's standard input, a piece at a time (see AwaitRequests).
   std::vector<std::string> args = {QUILLA_BINARY, "--headless", "--virtual-clock", "--root", root_.string(),
-                                   "--script",    file.string(), "--deployment", (base_ / "deployment.ini").string(),
+                                   "--script",    "-", "--deployment", (base_ / "deployment.ini").string(),
                                    "--screen",    screen.Name()};
   args.insert(args.end(), hostOptions.begin(), hostOptions.end());
   std::vector<char*> argv;
@@ -249,26 +289,73 @@ HostRun DeviceTest::Run(const std::string& script, const Screen& screen, const s
     std::lock_guard<std::mutex> lock(outputLock_);
     output_.clear();
   }
-  int out[2];
+  int out[2], in[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return run;
   }
+  if (pipe2(in, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    close(out[0]);
+    close(out[1]);
+    return run;
+  }
+  // A host that ended early leaves the script's pipe without a reader.
+  signal(SIGPIPE, SIG_IGN);
   const auto began = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
+  close(in[0]);
   if (pid < 0) {
     close(out[0]);
+    close(in[1]);
     ADD_FAILURE() << "fork: " << std::strerror(errno);
     return run;
   }
   hostPid_ = pid;
+  // The script's pieces, each once the pause before it has ended. A pause that does not end in
+  // time fails the test and ends the script with "quit".
+  const std::vector<ScriptPiece> pieces = SplitScript(script);
+  size_t piece = 0;
+  int scriptFd = in[1];
+  std::string awaitFailure;
+  auto pauseOver = [&](const ScriptPiece& p) {
+    if (!p.code.empty()) {
+      const std::vector<LoggedRequest> all = server_->Requests();
+      size_t n = 0;
+      for (size_t i = before; i < all.size(); ++i) n += IsCode(all[i], p.code);
+      return n >= p.count;
+    }
+    return p.count < awaits_.size() && awaits_[p.count]();
+  };
+  const auto pauseTime = std::chrono::milliseconds(static_cast<int>(20000 * kRealTimeFactor));
+  auto pauseEnds = std::chrono::steady_clock::now();
+  // Hands the host the pieces whose pauses are over; the pipe is closed after the last.
+  auto feed = [&] {
+    while (scriptFd >= 0) {
+      if (piece > 0 && !pauseOver(pieces[piece - 1])) {
+        if (std::chrono::steady_clock::now() < pauseEnds) return;
+        awaitFailure = "fixture-timeout " + pieces[piece - 1].pause;
+        WriteAll(scriptFd, "quit\n");
+        piece = pieces.size();
+      } else if (piece < pieces.size()) {
+        WriteAll(scriptFd, pieces[piece].lines);
+        ++piece;
+        pauseEnds = std::chrono::steady_clock::now() + pauseTime;
+        if (piece < pieces.size()) continue;
+      }
+      close(scriptFd);
+      scriptFd = -1;
+    }
+  };
+  feed();
   std::atomic<bool> done{false};
   std::thread reader([&] {
     char buffer[4096];
@@ -289,6 +376,7 @@ HostRun DeviceTest::Run(const std::string& script, const Screen& screen, const s
       break;
     }
     if (during && !reaped) during();
+    feed();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (!reaped && !run.killed && elapsed > runLimitSeconds) {
       kill(pid, SIGKILL);
@@ -297,6 +385,8 @@ HostRun DeviceTest::Run(const std::string& script, const Screen& screen, const s
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (reader.joinable()) reader.join();
+  if (scriptFd >= 0) close(scriptFd);
+  awaits_.clear();
   close(out[0]);
   hostPid_ = 0;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -306,6 +396,10 @@ HostRun DeviceTest::Run(const std::string& script, const Screen& screen, const s
     run.lines = SplitLines(output_);
   }
   if (run.killed) run.lines.push_back("host-killed after " + std::to_string(static_cast<int>(runLimitSeconds)) + " s");
+  if (!awaitFailure.empty()) {
+    run.lines.push_back(awaitFailure);
+    ADD_FAILURE() << awaitFailure;
+  }
   const std::vector<LoggedRequest> all = server_->Requests();
   if (all.size() >= before) run.requests.assign(all.begin() + static_cast<long>(before), all.end());
   return run;
@@ -336,7 +430,6 @@ std::string DeviceTest::UpToTheHomeScreen(const fs::path& splashShot) {
       "wait-window CStartUpDlg 10000\n"
       "idle 10000\n"
       "advance 200\n"
-      "sleep 1500\n"
       "idle 10000\n";
   if (!splashShot.empty()) s += "shot " + splashShot.string() + "\n";
   s +=
@@ -349,14 +442,25 @@ std::string DeviceTest::UpToTheHomeScreen(const fs::path& splashShot) {
 
 std::string DeviceTest::UpToTheHomeScreenWhileBusy() {
   return "wait-window CStartUpDlg 10000\n"
-         "advance 200\n"
-         "sleep 1500\n"
-         "advance 1000\n"
-         "sleep 500\n"
+         "advance 200\n" +
+         IdleUi() +
+         "advance 1000\n" +
+         IdleUi() +
          "advance 29000\n"
-         "wait-window CQuillaMainDialog 10000\n"
-         "sleep 1000\n";
+         "wait-window CQuillaMainDialog 10000\n" +
+         IdleUi();
 }
+
+std::string DeviceTest::AwaitRequests(const std::string& code, size_t count) {
+  return kAwaitRequests + code + " " + std::to_string(count) + "\n";
+}
+
+std::string DeviceTest::Await(std::function<bool()> done) {
+  awaits_.push_back(std::move(done));
+  return kAwait + std::to_string(awaits_.size() - 1) + "\n";
+}
+
+std::string DeviceTest::IdleUi() { return "advance 0\n"; }
 
 std::string DeviceTest::Tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
 
@@ -386,7 +490,7 @@ Point DeviceTest::HomeIcon(int index, const Screen& s) {
   return Point{gx + column * (iw + gx) + iw / 2, th + gy + row * (ih + gy) + ih / 2};
 }
 
-int DeviceTest::ButtonBarHeight(const Screen& s) { return s.Big() ? 42 : 20; }
+int DeviceTest::ButtonBarHeight(const Screen& s) { return s.Big() ? 51 : 20; }
 
 Point DeviceTest::ListRow(int row, const Screen& s) {
   const int h = ButtonBarHeight(s);

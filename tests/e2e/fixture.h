@@ -172,10 +172,20 @@ class DeviceTest : public ::testing::Test {
   // The same up to the splash's answer, with a shot of the splash when the path is not empty.
   static std::string UpToTheHomeScreen(const fs::path& splashShot);
   // The same for runs in which a request may stay open (a server that never answers): "idle"
-  // waits for open requests, so this waits with real-time pauses instead.
+  // waits for open requests, so this lets the UI thread settle instead (IdleUi).
   static std::string UpToTheHomeScreenWhileBusy();
   static std::string Tap(Point p);
   static std::string Tap(int x, int y) { return Tap(Point{x, y}); }
+  // A pause of the script until the page server has seen `count` requests of the page code in
+  // this run (kept by the fixture, never sent to the host): a request that stays open on a
+  // server that hangs has then surely begun. Fails the test after 20 s.
+  static std::string AwaitRequests(const std::string& code, size_t count);
+  // The same until the test's condition holds (asked on the test's thread, as during() is, for
+  // the next run only).
+  std::string Await(std::function<bool()> done);
+  // The UI thread settles (the queue handled, no timer due) without waiting for the network:
+  // "idle" for runs in which a request stays open ("advance 0").
+  static std::string IdleUi();
   // "wait-window CCustomForm MS" and "idle": the page form of a request is up.
   static std::string WaitForPage(int ms = 20000);
 
@@ -185,7 +195,7 @@ class DeviceTest : public ::testing::Test {
   // The centre of home icon index (0..8, three rows of three).
   static Point HomeIcon(int index, const Screen& s);
   // The height of a list row and of the action-button bar: the text height of the forms' font
-  // + 4, times 3/2, at least 20 (20 on the small screen, 42 on the big one with this build's
+  // + 4, times 3/2, at least 20 (20 on the small screen, 51 on the big one with this build's
   // fonts).
   static int ButtonBarHeight(const Screen& s);
   // The middle of row `row` (from 0) of a list page's list, which starts under the title bar.
@@ -220,6 +230,7 @@ class DeviceTest : public ::testing::Test {
   std::unique_ptr<PageServer> server_;
   bool keepRoot_ = false;
   std::atomic<pid_t> hostPid_{0};
+  std::vector<std::function<bool()>> awaits_;
   mutable std::mutex outputLock_;
   std::string output_;
 };

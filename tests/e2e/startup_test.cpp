@@ -34,16 +34,12 @@ class Startup : public DeviceTest {
   }
   std::vector<LoggedRequest> VersionChecks() const { return PageRequests("CheckVersion"); }
 
-  // Up to the home screen, the version check sent and answered, then quit. (A queued download
-  // that the worker has not begun yet does not keep the host from being idle: real time is
-  // given for it.)
+  // Up to the home screen, the version check sent and answered, then quit.
   static constexpr const char* kStartAndQuit =
       "wait-window CQuillaMainDialog 10000\n"
       "advance 200\n"
-      "sleep 1500\n"
       "idle 10000\n"
       "advance 1000\n"
-      "sleep 500\n"
       "idle 10000\n"
       "quit\n";
 };
@@ -106,11 +102,16 @@ TEST_F(Startup, ASecondCopyLeavesAndBringsTheFirstForward) {
   std::string secondOut;
   int secondRaw = -1;
   bool secondRan = false;
-  const HostRun first = Run("wait-window CQuillaMainDialog 10000\nadvance 200\nsleep 4000\nwindows\nquit\n", kQvga, [&] {
+  // The first copy stays until the second one has ended (during() runs it to its end).
+  const std::string firstScript =
+      "wait-window CQuillaMainDialog 10000\nadvance 200\n" + Await([&] { return secondRan; }) + "windows\nquit\n";
+  const HostRun first = Run(firstScript, kQvga, [&] {
     if (secondRan || Count(LinesSoFar(), "modal-begin CQuillaMainDialog") == 0) return;
     secondRan = true;
     registryBefore = ReadFile(Root() / "registry.dat");
     const fs::path script = Base() / "second.script";
+    // A copy that did not leave at once would stay 3 s (real time: the second copy must end
+    // without its script).
     std::ofstream(script) << "sleep 3000\nquit\n";
     const std::string command = Program().string() + " --headless --virtual-clock --root '" + Root().string() +
                                 "' --script '" + script.string() + "' 2>&1";

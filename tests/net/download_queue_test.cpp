@@ -420,6 +420,16 @@ TEST_F(DownloadQueueTest, WaitingRequestsCountAsWorkInProgress) {
   ASSERT_TRUE(QueueDownload(a.m_hWnd, Url("P1"), DOWNLOAD_FOREGROUND));
   ASSERT_TRUE(PumpUntil([&] { return a.done == 1; }));
   EXPECT_TRUE(PumpUntil([&] { return quilla::win::OpenRequestCount().load() == before; }));
+
+  // Queued while no worker runs, nothing is waited for; once a worker starts, the request counts
+  // at once (not from the worker's first pass over the queue).
+  StopDownloadThread();
+  ASSERT_TRUE(QueueDownload(a.m_hWnd, Url("HANG"), DOWNLOAD_FOREGROUND));
+  EXPECT_EQ(quilla::win::OpenRequestCount().load(), before);
+  ASSERT_TRUE(StartDownloadThread());
+  EXPECT_GT(quilla::win::OpenRequestCount().load(), before);
+  StopDownloadThread();
+  EXPECT_EQ(quilla::win::OpenRequestCount().load(), before);
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include "core/name_value.h"
 #include "core/variable_store.h"
 #include "platform/win/host.h"
+#include "tests/support/wait_until.h"
 #include "tools/pageserver/page_server.h"
 
 namespace {
 
 using quilla::pageserver::Fault;
+using quilla::test_support::WaitUntil;
 using quilla::pageserver::LoggedRequest;
 using quilla::pageserver::PageServer;
 
@@ -246,8 +248,10 @@ TEST_F(HttpClientTest, CancelFromAnotherThreadEndsAHangingExchange) {
     SCOPED_TRACE(fault);
     server_.SetFault(kPages, "", MakeFault(fault));
     std::string body;
+    const size_t seen = server_.Requests().size();
     std::thread worker([&] { body = Fetch("/K9/HOME"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The request is at the server, which holds the exchange.
+    EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() > seen; }, std::chrono::seconds(5)));
     EXPECT_TRUE(g_httpClient.IsBusy());
     const auto start = std::chrono::steady_clock::now();
     g_httpClient.SetCancel(TRUE);
@@ -278,11 +282,13 @@ TEST_F(HttpClientTest, ADrippingServerGivesThreeAfterThirtySecondsOfDeviceTime) 
   server_.SetPage(kPages, "DRIP", std::string(4000, 'd'));
   server_.SetFault(kPages, "DRIP", MakeFault("slow 20 1"));
   std::string body;
+  const size_t seen = server_.Requests().size();
   std::thread worker([&] { body = Fetch("/K9/DRIP"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The exchange has begun (its 30 s count from before the request went out).
+  EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() > seen; }, std::chrono::seconds(5)));
   ASSERT_TRUE(quilla::win::AdvanceClock(29990));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(g_httpClient.IsBusy());
+  // 10 ms short of the limit it keeps going.
+  EXPECT_FALSE(WaitUntil([] { return !g_httpClient.IsBusy(); }, std::chrono::milliseconds(200)));
   ASSERT_TRUE(quilla::win::AdvanceClock(20));
   const auto start = std::chrono::steady_clock::now();
   worker.join();

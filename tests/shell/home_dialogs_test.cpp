@@ -722,6 +722,31 @@ TEST_F(HomeDialogsTest, SplashProgressScrollAndCloseRequests) {
   owner.DestroyWindow();
 }
 
+// The picture is decoded once, at the first drawing: every later frame of the scrolling text
+// shows the same picture, even when its file has gone meanwhile.
+TEST_F(HomeDialogsTest, TheSplashPictureIsDecodedOnce) {
+  const fs::path skin = root_ / "Program Files" / "Quilla" / "ImageSmall";
+  WriteImage(skin, "StartUp.png", 40, 30, 0x00FF00);
+  SplashOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0));
+  CStartUpDlg splash;
+  splash.m_pOwner = &owner;
+  ASSERT_TRUE(splash.Create(IDD_STARTUP, &owner));
+  Pump();
+  auto pixel = [] {
+    const quilla::gdi::Surface& s = quilla::win::Screen();
+    return s.pixels[static_cast<size_t>(160 - 15) * static_cast<size_t>(s.width) + 120] & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(), 0x00FF00u);  // the middle of the picture, above the middle line
+  fs::remove(skin / "StartUp.png");
+  for (int frame = 0; frame < 3; ++frame) {
+    Advance(100);
+    EXPECT_EQ(pixel(), 0x00FF00u) << frame;
+  }
+  splash.DestroyWindow();
+  owner.DestroyWindow();
+}
+
 TEST_F(HomeDialogsTest, SplashFollowsTheScreenWhenTurned) {
   SplashOwner owner;
   ASSERT_TRUE(owner.CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0));

@@ -46,9 +46,12 @@ std::string FaultName(const ::testing::TestParamInfo<ServerFault>& info) { retur
 
 constexpr const char* kErrorTextEnd = "请打开菜单项[网络连接设置指导]查看具体原因和解决途径。-";
 
-// One attempt that ends by the strip's 30 s give-up: the strip is up, the device clock moves
-// past it, and the next attempt's strip has time to come.
-const char kTimedOutAttempt[] = "wait-window CHttpWaitForm 10000\nsleep 300\nadvance 30100\nsleep 300\n";
+// Attempt `index` (from 0) of a page request that ends by the strip's 30 s give-up: the strip is
+// up and its request at the server, then the device clock moves past it.
+std::string TimedOutAttempt(const char* page, size_t index) {
+  return "wait-window CHttpWaitForm 10000\n" + DeviceTest::AwaitRequests(page, index + 1) + DeviceTest::IdleUi() +
+         "advance 30100\n";
+}
 
 // ---- A page request ---------------------------------------------------------------------------
 
@@ -60,14 +63,15 @@ TEST_P(PageFault, EndsInTheErrorPageAfterFiveAttemptsAndRetryWorks) {
   SetFault(kServer1, "DefaultPage", f.fault);
   SetFault(kServer2, "DefaultPage", f.fault);
   std::string attempts;
-  for (int i = 0; i < 5; ++i) attempts += f.timesOut ? kTimedOutAttempt : "";
+  for (size_t i = 0; i < 5; ++i) attempts += f.timesOut ? TimedOutAttempt("DefaultPage", i) : "";
   const fs::path error = ScreenFile(std::string(f.name) + "-error-page");
   const fs::path retried = ScreenFile(std::string(f.name) + "-after-retry");
   // The server is well again once the error page is up.
   bool healed = false;
   const HostRun run = Run(UpToTheHomeScreen() + Tap(HomeIcon(1, s)) + attempts +
-                              "wait-window CCustomForm 30000\nsleep 300\nwindows\nshot " + error.string() + "\n" +
-                              Tap(BarButton(0, s)) + "sleep 500\nidle 10000\nwindows\nshot " + retried.string() +
+                              "wait-window CCustomForm 30000\n" + IdleUi() + Await([&] { return healed; }) +
+                              "windows\nshot " + error.string() + "\n" +
+                              Tap(BarButton(0, s)) + "idle 10000\nwindows\nshot " + retried.string() +
                               "\nquit\n",
                           s, [&] {
                             if (healed || Count(LinesSoFar(), "modal-begin CCustomForm") == 0) return;
@@ -176,11 +180,23 @@ TEST_P(StartUpFault, TheHomeScreenStillComesUp) {
   }
   const fs::path home = ScreenFile(CaseName(c) + "-home");
   const fs::path list = ScreenFile(CaseName(c) + "-list");
-  // Up to the home screen without waiting for the network, then the road to the list page and
-  // back: the program answers taps whatever the start-up request is doing.
-  const HostRun run = Run(UpToTheHomeScreenWhileBusy() + "shot " + home.string() + "\n" + Tap(HomeIcon(1, s)) +
-                              "wait-window CCustomForm 20000\nsleep 500\nshot " + list.string() + "\n" + Tap(Back(s)) +
-                              "sleep 500\nwindows\nquit\n",
+  // Up to the home screen without waiting for the network, then, once the start-up request is at
+  // the server, the road to the list page and back: the program answers taps whatever that
+  // request is doing.
+  const size_t seenBefore = Server().Requests().size();
+  const std::string code = c.request == StartRequest::VersionCheck ? "CheckVersion" : "RollInfo";
+  auto atTheServer = [&] {
+    const std::vector<LoggedRequest> all = Server().Requests();
+    for (size_t i = seenBefore; i < all.size(); ++i) {
+      const bool theRequest = c.request == StartRequest::ServerList ? all[i].server == kDistributor
+                                                                    : all[i].target.rfind("/K9/" + code, 0) == 0;
+      if (theRequest) return true;
+    }
+    return false;
+  };
+  const HostRun run = Run(UpToTheHomeScreenWhileBusy() + Await(atTheServer) + "shot " + home.string() + "\n" + Tap(HomeIcon(1, s)) +
+                              "wait-window CCustomForm 20000\n" + IdleUi() + "shot " + list.string() + "\n" +
+                              Tap(Back(s)) + IdleUi() + "windows\nquit\n",
                           s);
   EXPECT_EQ(run.status, 0) << run.Log();
   EXPECT_TRUE(InOrder(run.lines, {"window-shown CStartUpDlg \"\"", "modal-begin CQuillaMainDialog",

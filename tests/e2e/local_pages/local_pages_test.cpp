@@ -20,7 +20,7 @@ using namespace e2e;
 class LocalPages : public DeviceTest {
  protected:
   // A tap that leads to a page built or fetched by then.
-  static std::string TapAndSettle(Point p) { return Tap(p) + "sleep 500\nidle 10000\n"; }
+  static std::string TapAndSettle(Point p) { return Tap(p) + "idle 10000\n"; }
   static std::string Shot(const fs::path& file) { return "shot " + file.string() + "\n"; }
   // The home button at the left end of the bottom bar.
   static Point HomeButton(const Screen& s) {

@@ -106,10 +106,9 @@ TEST_F(Navigation, ServersDownGiveFiveAlternatingAttemptsTheErrorPageAndRetry) {
     const size_t before = Server().Requests().size();
     bool healed = false;
     const HostRun run = Run(UpToTheHomeScreen() + Tap(HomeIcon(1, s)) + WaitForPage(30000) +
-                                "shot " + error.string() + "\n"
-                                "sleep 500\n" +  // the servers come back meanwhile
+                                "shot " + error.string() + "\n" +
+                                Await([&] { return healed; }) +  // the servers come back meanwhile
                                 Tap(BarButton(0, s)) +
-                                "sleep 500\n"
                                 "idle 10000\n"
                                 "shot " + retried.string() + "\n"
                                 "quit\n",
@@ -171,7 +170,7 @@ TEST_F(Navigation, AListRowTappedBecomesItsRequestAndItsPage) {
       const fs::path before = ScreenFile("list-of-rows-" + name);
       const fs::path after = ScreenFile("row-page-" + name);
       const HostRun run = Run(ToThePage(s) + "windows\nshot " + before.string() + "\n" + Tap(ListRow(c.row, s)) +
-                                  "sleep 500\nidle 10000\nshot " + after.string() + "\nquit\n",
+                                  "idle 10000\nshot " + after.string() + "\nquit\n",
                               s);
       EXPECT_EQ(run.status, 0) << run.Log();
       // The row's place lies inside the list as the form laid it out.
@@ -224,7 +223,7 @@ TEST_F(Navigation, AnInputFormFilledWithTheSoftKeyboardSendsTheTypedValue) {
     const fs::path sent = ScreenFile("form-sent-" + s.Name());
     const HostRun run = Run(ToThePage(s) + "shot " + shown.string() + "\n" + Tap(edit->Centre()) + "idle 10000\n" +
                                 keys + "shot " + typed.string() + "\n" + Tap(BarButton(0, s)) +
-                                "sleep 500\nidle 10000\nshot " + sent.string() + "\nquit\n",
+                                "idle 10000\nshot " + sent.string() + "\nquit\n",
                             s);
     EXPECT_EQ(run.status, 0) << run.Log();
     const std::vector<LoggedRequest> asked = run.PageRequests("FormDo");
@@ -271,9 +270,9 @@ TEST_F(Navigation, CancelInTheWaitStripKeepsTheForm) {
     SetFault(kServer1, "RowOne", "hang");
     const fs::path waiting = ScreenFile("cancel-wait-" + s.Name());
     const fs::path kept = ScreenFile("cancel-kept-" + s.Name());
-    const HostRun run = Run(ToThePage(s) + row + "wait-window CHttpWaitForm 10000\nsleep 300\nshot " +
-                                waiting.string() + "\n" + Tap(cancel->Centre()) +
-                                "sleep 300\nwait-window CCustomForm 10000\nshot " + kept.string() + "\nwindows\nquit\n",
+    const HostRun run = Run(ToThePage(s) + row + "wait-window CHttpWaitForm 10000\n" + AwaitRequests("RowOne", 1) +
+                                IdleUi() + "shot " + waiting.string() + "\n" + Tap(cancel->Centre()) + IdleUi() +
+                                "wait-window CCustomForm 10000\nshot " + kept.string() + "\nwindows\nquit\n",
                             s);
     // (No "idle" after the cancel: the hanging request stays open until the server lets go.)
     SetFault(kServer1, "RowOne", "");

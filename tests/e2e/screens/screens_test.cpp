@@ -29,7 +29,7 @@ std::string ToForm(Point p, const std::string& windowClass) {
   return DeviceTest::Tap(p) + "wait-window " + windowClass + " 20000\n" + Idle();
 }
 // A tap that leads to a page built on the phone (or fetched) by then.
-std::string Settle(Point p) { return DeviceTest::Tap(p) + "sleep 500\n" + Idle(); }
+std::string Settle(Point p) { return DeviceTest::Tap(p) + Idle(); }
 
 // Home icons: 0 自选股, 1 行情, 2 资讯, 3 在线交易, 4 我的空间, 5 基金, 6 模拟炒股, 7 经纪人, 8 系统.
 std::string Quotes(const Screen& s) { return ToPage(DeviceTest::HomeIcon(1, s)); }
@@ -67,7 +67,7 @@ std::string IntradayChart(const Screen& s) {
   std::string script = SettingsMenu(s) + Settle(DeviceTest::ListRow(3, s)) + Settle(DeviceTest::ListRow(0, s)) +
                        Settle(HomeButton(s)) + Quotes(s) + ToPage(DeviceTest::ListRow(8, s)) +
                        ToForm(DeviceTest::ListRow(0, s), "CHCustomForm2");
-  for (int i = 0; i < 3; ++i) script += "advance 15000\nsleep 1000\n" + Idle();
+  for (int i = 0; i < 3; ++i) script += "advance 15000\n" + Idle();
   return script;
 }
 
@@ -88,6 +88,8 @@ const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
       {"home", "CQuillaMainDialog", "CheckVersion", [](const Screen&) { return std::string(); }},
       {"wait-strip", "CHttpWaitForm", "DefaultPage",
+       // Real time is what is shown: the strip while the slow page is on its way (it goes once
+       // the page is in, so no "idle" here).
        [](const Screen& s) { return DeviceTest::Tap(DeviceTest::HomeIcon(1, s)) + "wait-window CHttpWaitForm 10000\nsleep 300\n"; },
        false, "DefaultPage"},
       {"list", "CCustomForm", "DefaultPage", Quotes},
@@ -120,11 +122,11 @@ const std::vector<Kind>& Kinds() {
       // Added first, then the quote page once more and its third button, 排序: where it goes.
       {"favourite-sort", "CCustomForm", "StockInfo",
        [](const Screen& s) { return FavouriteAdded(s) + Settle(HomeButton(s)) + FavouriteQuote(s); }, false, "", true, 2},
-      // 系统 → 免责声明 asks a server page that the demo does not serve: after the attempts on
-      // both servers, the network-error page.
-      {"error-page", "CCustomForm", "Disclaimer",
+      // 行情 → 图示行情 → its last row asks a page that the demo does not serve on purpose: after
+      // the attempts on both servers, the network-error page.
+      {"error-page", "CCustomForm", "Unserved",
        [](const Screen& s) {
-         return SystemMenu(s) + DeviceTest::Tap(DeviceTest::ListRow(2, s)) + "sleep 500\nwait-window CCustomForm 30000\n" +
+         return QuoteViews(s) + DeviceTest::Tap(DeviceTest::ListRow(5, s)) + Idle() + "wait-window CCustomForm 30000\n" +
                 Idle();
        },
        false, "", true, -1, 5},

@@ -36,7 +36,7 @@ TEST_F(ClosingThePhone, WhileTheWaitStripIsUpEndsWithinTwoSecondsAndSavesTheSett
     bool signal;             // SIGTERM from outside once the strip is up
   } const cases[] = {
       {"quit", "quit\n", false},
-      {"SIGTERM", "sleep 20000\n", true},
+      {"SIGTERM", "sleep 20000\n", true},  // a script still running when the signal comes; ends with the program
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,7 +82,9 @@ TEST_F(ClosingThePhone, EscapeAndEnterInTheWaitStripActAsCancel) {
   for (const char* key : {"ESCAPE", "RETURN"}) {
     SCOPED_TRACE(key);
     const HostRun run = Run(UpToTheHomeScreenWhileBusy() + Tap(HomeIcon(0, s)) + "wait-window CHttpWaitForm 10000\n" +
-                                "sleep 500\nkey " + key + "\nsleep 500\nwindows\nquit\n",
+                                AwaitRequests("QXR", 1) + IdleUi() + "key " + key + "\n" + IdleUi() +
+                                // Real time for a second request, which must not come, to reach the server.
+                                "sleep 500\nwindows\nquit\n",
                             s);
     EXPECT_EQ(run.status, 0) << run.Log();
     // One attempt (its request reached the server before the key), back on the home screen: no

@@ -191,7 +191,7 @@ TEST_F(Tables, ARowOpensItsQuote) {
   for (const Case& c : cases) {
     for (const Screen& s : kBothSizes) {
       SCOPED_TRACE(std::string(c.name) + " " + s.Name());
-      const int header = s.Big() ? 26 : 14;  // one line of the table's font + 2
+      const int header = s.Big() ? 32 : 18;  // one line of the table's font + 2
       const Point row2{s.width / 4, SkinBars(s).titleHeight + 2 + header + 2 * header + header / 2};
       const fs::path quote = ScreenFile(std::string("quote-opened-") + (c.enter ? "enter-" : "tap-") + s.Name());
       const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + Tap(row2.x, row2.y) + "idle 10000\n" +
@@ -232,7 +232,7 @@ TEST_F(Tables, ARefreshBringsTheNextPricesOntoTheScreen) {
     const fs::path first = ScreenFile("quote-table-before-refresh-" + s.Name());
     const fs::path second = ScreenFile("quote-table-after-refresh-" + s.Name());
     const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + Shot(first) + "advance 14000\nidle 10000\n" +
-                                "advance 1000\nsleep 500\nidle 10000\n" + Shot(second) + "quit\n",
+                                "advance 1000\nidle 10000\n" + Shot(second) + "quit\n",
                             s);
     EXPECT_EQ(run.status, 0) << run.Log();
     const std::vector<LoggedRequest> asked = run.PageRequests("QuoteTable");
@@ -259,7 +259,7 @@ TEST_F(Tables, TheConfigurableTablesColoursFromItsHeader) {
     EXPECT_EQ(Count(run.lines, "modal-begin CTableForm"), 1);
     Picture p;
     ASSERT_TRUE(ReadPng(file, &p));
-    const int header = s.Big() ? 26 : 14;
+    const int header = s.Big() ? 32 : 18;
     Table t;
     t.top = SkinBars(s).titleHeight + 2;
     t.header = header;

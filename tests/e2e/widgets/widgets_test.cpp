@@ -202,7 +202,7 @@ TEST_F(Widgets, QuickEntryTypedByTapsLeadsToTheKLineRequest) {
       script += TapKey(step.key, g, bars) + "windows\nshot " + pictures.back().string() + "\n";
     }
     const fs::path after = ScreenFile("quick-entry-kline-" + s.Name());
-    script += TapKey(u"K线", g, bars) + "sleep 200\nidle 10000\nshot " + after.string() + "\nquit\n";
+    script += TapKey(u"K线", g, bars) + "idle 10000\nshot " + after.string() + "\nquit\n";
     run = Run(script, s);
     EXPECT_EQ(run.status, 0) << run.Log();
 

@@ -166,8 +166,7 @@ TEST_F(CreateProcessTest, RefusesWhatIsNotADeviceProgram) {
         << (c.image ? quilla::unicode::Utf16ToUtf8(c.image) : "null");
     EXPECT_NE(GetLastError(), ERROR_SUCCESS);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(Started(), "");
+  EXPECT_FALSE(WaitFor([&] { return !Started().empty(); }, 100));
 }
 
 class ShellExecuteTest : public CreateProcessTest {
@@ -238,8 +237,7 @@ TEST_F(ShellExecuteTest, RefusesEverythingElseButStillLogsIt) {
   SHELLEXECUTEINFO wrongSize = Info(u"http://127.0.0.1/");
   wrongSize.cbSize = sizeof(SHELLEXECUTEINFO);
   EXPECT_FALSE(ShellExecuteEx(&wrongSize));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(Opened(), "");
+  EXPECT_FALSE(WaitFor([&] { return !Opened().empty(); }, 100));
 }
 
 TEST_F(ShellExecuteTest, NoBrowserMeansNothingOpens) {

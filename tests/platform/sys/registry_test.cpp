@@ -2,7 +2,10 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/sys/sys.h"
 #include "sys_fixture.h"
@@ -168,6 +171,73 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
       EXPECT_EQ(rc, ERROR_SUCCESS) << prefix << i;
     }
   }
+}
+
+// A batch writes the file once, at its end; reads meanwhile see its changes, the file does not.
+TEST_F(RegistryTest, ABatchWritesTheFileOnceAtItsEnd) {
+  int writes = 0;
+  quilla::sys::SetRegistryWriteHookForTesting([&] { ++writes; });
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\ZVK\\Quilla\\QuillaOTA");
+  const DWORD zero = 0;
+  ASSERT_EQ(RegSetValueEx(key, u"V0", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4), ERROR_SUCCESS);
+  const int before = writes;
+  auto fileText = [] {
+    std::ifstream in(quilla::sys::RegistryFilePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string fileBefore = fileText();
+  {
+    quilla::sys::RegistryBatch batch;
+    {
+      quilla::sys::RegistryBatch inner;  // joins the outer one
+      for (const DWORD v : {1u, 2u, 3u}) {
+        const std::u16string name = u"V" + quilla::unicode::Utf8ToUtf16(std::to_string(v));
+        ASSERT_EQ(RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+      }
+      HKEY sub = Create(HKEY_CURRENT_USER, u"Software\\ZVK\\Quilla\\Other");
+      RegCloseKey(sub);
+    }
+    DWORD type = 0;
+    LONG rc = 0;
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, u"Software\\ZVK\\Quilla\\QuillaOTA", u"V3", &type, &rc).size(), 4u);
+    EXPECT_EQ(rc, ERROR_SUCCESS);
+    EXPECT_EQ(writes, before);
+    EXPECT_EQ(fileText(), fileBefore);
+  }
+  EXPECT_EQ(writes, before + 1);
+  quilla::sys::SetRegistryWriteHookForTesting(nullptr);
+  RegCloseKey(key);
+  EXPECT_NE(fileText(), fileBefore);
+  HKEY other = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\ZVK\\Quilla\\Other", 0, KEY_READ, &other), ERROR_SUCCESS);
+  RegCloseKey(other);
+}
+
+// Reads use what the process read last only while the file is the same: a registry that
+// another writer put in place is read again.
+TEST_F(RegistryTest, AFileReplacedByAnotherWriterIsReadAgain) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Test");
+  auto set = [&](DWORD v) {
+    ASSERT_EQ(RegSetValueEx(key, u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+  };
+  auto get = [&] {
+    DWORD type = 0;
+    LONG rc = 0;
+    const std::vector<BYTE> got = Read(HKEY_CURRENT_USER, u"Software\\Test", u"Value", &type, &rc);
+    DWORD v = 0;
+    if (got.size() == 4) std::memcpy(&v, got.data(), 4);
+    return v;
+  };
+  const std::string path = quilla::sys::RegistryFilePath();
+  set(1);
+  std::filesystem::copy_file(path, path + ".one");
+  set(2);
+  EXPECT_EQ(get(), 2u);
+  std::filesystem::rename(path + ".one", path);  // as another process's write puts its file in place
+  EXPECT_EQ(get(), 1u);
+  std::filesystem::remove(path);
+  EXPECT_EQ(get(), 0u);
+  RegCloseKey(key);
 }
 
 class ProfileTest : public TempRoot {};

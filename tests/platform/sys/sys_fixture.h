@@ -20,6 +20,7 @@
 
 #include "platform/device.h"
 #include "platform/unicode.h"
+#include "tests/support/wait_until.h"
 
 namespace systest {
 
@@ -114,12 +115,7 @@ inline std::string HelperPath() { return QUILLA_SYS_HELPER; }
 // Polls until the condition holds or timeoutMs pass.
 template <typename F>
 bool WaitFor(F condition, int timeoutMs = 5000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
+  return quilla::test_support::WaitUntil(condition, std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace systest

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "forms/form_routines.h"
 #include "forms/key_child_dialog.h"
+#include "forms/page_form.h"
 #include "platform/afx.h"
 #include "platform/gdi/memory_dc.h"
 
@@ -140,7 +140,6 @@ class CCustomForm : public CPageForm {
   void BuildListControls();
   void BuildInputControls();
   void DrawLabels(CDC* dc);
-  void HideMenuBar();
   // The panels' and the table's painting: a black canvas of the screen's width and the content
   // height above the action-button bar, less 2, for paint to draw on (m_canvasDC), then copied
   // below the title bar. A canvas without area paints nothing.

@@ -34,8 +34,9 @@ bool IsPersistent(const CUtf8String& name) { return name.GetAt(0) == '_' && !IsS
 // A pair the "|"-separated record cannot hold: a name holding "," or "|", or a value holding
 // "|" (either would shift every pair after it).
 bool FitsTheRecord(const CNameValue& pair) {
-  return View(pair.name).find_first_of(",|") == std::string_view::npos &&
-         View(pair.value).find('|') == std::string_view::npos;
+  for (const char c : View(pair.name))
+    if (c == ',' || c == '|') return false;
+  return View(pair.value).find('|') == std::string_view::npos;
 }
 
 // What a variable adds to the saved-variables record: "name,value|", and for "_SETTINGINFO1"

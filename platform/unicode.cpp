@@ -54,6 +54,15 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
+// Appends characters below 0x80, which are the same in either form.
+template <class Out, class In>
+void AppendAscii(Out& out, In ascii) {
+  const size_t at = out.size();
+  out.resize(at + ascii.size());
+  auto* to = out.data() + at;
+  for (size_t k = 0; k < ascii.size(); ++k) to[k] = static_cast<typename Out::value_type>(ascii[k]);
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -79,6 +88,14 @@ std::u16string Utf8ToUtf16(std::string_view in) {
   out.reserve(in.size());
   size_t i = 0;
   while (i < in.size()) {
+    // A run of ASCII is copied as it is.
+    size_t run = i;
+    while (run < in.size() && static_cast<unsigned char>(in[run]) < 0x80) ++run;
+    if (run > i) {
+      AppendAscii(out, in.substr(i, run - i));
+      i = run;
+      continue;
+    }
     const char32_t cp = DecodeUtf8(in, i);
     if (cp >= 0x10000) {
       const char32_t v = cp - 0x10000;
@@ -95,6 +112,14 @@ std::string Utf16ToUtf8(std::u16string_view in) {
   std::string out;
   out.reserve(in.size() * 3);
   for (size_t i = 0; i < in.size(); ++i) {
+    // A run of ASCII is copied as it is.
+    size_t run = i;
+    while (run < in.size() && in[run] < 0x80) ++run;
+    if (run > i) {
+      AppendAscii(out, in.substr(i, run - i));
+      i = run - 1;
+      continue;
+    }
     const char16_t u = in[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
       const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00);

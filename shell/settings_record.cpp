@@ -18,7 +18,7 @@ class FieldReader {
   explicit FieldReader(const CUtf8String& text) : m_text(text) {}
   // The text up to the next "|"; false when there is no "|".
   bool Take(CUtf8String* field) {
-    const int bar = m_text.Find(CUtf8String("|"), m_at);
+    const int bar = m_text.Find(m_bar, m_at);
     if (bar < 0) return false;
     *field = m_text.Substring(m_at, bar);
     m_at = bar + 1;
@@ -27,6 +27,7 @@ class FieldReader {
 
  private:
   const CUtf8String& m_text;
+  const CUtf8String m_bar{"|"};
   int m_at = 0;
 };
 
@@ -74,8 +75,9 @@ void ApplySettingsRecords(const SettingsRecords& records, const UnprotectFunctio
     if (pieces.Take(&first)) {
       SetVar(CUtf8String("_SETTINGINFO1"), first);
       CUtf8String piece;
+      const CUtf8String commaText(",");
       while (pieces.Take(&piece)) {
-        const int comma = piece.Find(CUtf8String(","));
+        const int comma = piece.Find(commaText);
         if (comma < 0) continue;  // no name: SetVar would set nothing
         SetVar(piece.Substring(0, comma), piece.Substring(comma + 1, piece.GetLength()));
       }

@@ -142,6 +142,35 @@ TEST(Unicode, InvalidInputRules) {
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abcdef", 6, out, 4), 0);  // too small: fails
 }
 
+// Runs of ASCII beside other characters, at either end and between them, both ways; a lone
+// surrogate between ASCII runs still becomes one replacement mark.
+TEST(Unicode, AsciiRunsBesideOtherCharacters) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"a", u"a"},
+      {"\x7F\xC2\x80", u"\u007F\u0080"},
+      {"ab\xE4\xB8\xAD" "cd", u"ab中cd"},
+      {"\xE4\xB8\xAD" "abc", u"中abc"},
+      {"abc\xE4\xB8\xAD", u"abc中"},
+      {"\xE4\xB8\xAD\xE6\x96\x87", u"中文"},
+      {"_P0001V002,\xE4\xB8\xAD|_P0001V003,v|", u"_P0001V002,中|_P0001V003,v|"},
+      {"x\xF0\x9F\x98\x80y", u"x\U0001F600y"},
+      {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {std::string(300, 'q') + "\xC3\xA9" + std::string(300, 'r'),
+       std::u16string(300, u'q') + u"\u00E9" + std::u16string(300, u'r')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quilla::unicode::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(quilla::unicode::Utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
+  }
+  EXPECT_EQ(quilla::unicode::Utf16ToUtf8(u"ab" + std::u16string(1, u'\xDC00') + u"cd"), "ab\xEF\xBF\xBD" "cd");
+  EXPECT_EQ(quilla::unicode::Utf8ToUtf16("ab\x80" "cd"), u"ab\uFFFDcd");
+}
+
 TEST(Geometry, RectangleFunctions) {
   RECT r;
   EXPECT_FALSE(IntersectRect(&r, CRect(0, 0, 10, 10), CRect(10, 0, 20, 10)));

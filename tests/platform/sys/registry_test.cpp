@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/sys/sys.h"
+#include "platform/sys/sys_util.h"
 #include "sys_fixture.h"
 
 namespace {
@@ -238,6 +239,33 @@ TEST_F(RegistryTest, AFileReplacedByAnotherWriterIsReadAgain) {
   std::filesystem::remove(path);
   EXPECT_EQ(get(), 0u);
   RegCloseKey(key);
+}
+
+// The file's hex words: either case, every byte value; an odd length or any other character
+// makes the word unreadable.
+TEST(RegistryHex, WordsDecodeOrAreRefused) {
+  struct Case {
+    std::string_view hex;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"", std::string()},
+      {"00", std::string(1, '\0')},
+      {"4a4B", std::string("JK")},
+      {"ff80", std::string("\xFF\x80")},
+      {"e4b8ad", std::string("\xE4\xB8\xAD")},
+      {"abc", std::nullopt},
+      {"0g", std::nullopt},
+      {"g0", std::nullopt},
+      {"4a 4b", std::nullopt},
+      {"4a-", std::nullopt},
+      {"\xC3\xA9", std::nullopt},
+      {std::string_view("4\0", 2), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quilla::sys::FromHex(c.hex), c.want) << c.hex;
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(quilla::sys::FromHex(quilla::sys::ToHex(all)), all);
 }
 
 class ProfileTest : public TempRoot {};

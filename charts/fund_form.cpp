@@ -8,14 +8,13 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 constexpr UINT IDD_FUND_FORM = 105;  // the shared full-screen template
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CJJCustomForm, CPageForm)
+IMPLEMENT_DYNAMIC(CJJCustomForm, CChartForm)
 
-BEGIN_MESSAGE_MAP(CJJCustomForm, CPageForm)
+BEGIN_MESSAGE_MAP(CJJCustomForm, CChartForm)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_LBUTTONDOWN()
@@ -26,7 +25,7 @@ BEGIN_MESSAGE_MAP(CJJCustomForm, CPageForm)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CJJCustomForm::CJJCustomForm(CWnd* parent) : CPageForm(IDD_FUND_FORM, parent) {
+CJJCustomForm::CJJCustomForm(CWnd* parent) : CChartForm(IDD_FUND_FORM, parent) {
   m_options.favouritesLabel = CUtf8String("自选股");
   m_options.marketDefaultPageParam = false;
   m_options.quickEntryMode = 2;
@@ -40,33 +39,9 @@ CJJCustomForm::~CJJCustomForm() = default;
 
 bool CJJCustomForm::IsFundPage() const { return PageType() == kFundValuePage || PageType() == kFundReturnPage; }
 
-void CJJCustomForm::HideMenuBar() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
-
 BOOL CJJCustomForm::OnInitDialog() {
-  CDialog::OnInitDialog();
-  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
-  ::SipShowIM(SIPF_OFF);
-  HideMenuBar();
-  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-  MoveWindow(0, 0, screenWidth, screenHeight, TRUE);
-
-  m_screenWidth = screenWidth;
-  CRect client;
-  GetClientRect(&client);
-  formrules::ClientHeights(client.Width(), client.Height(), screenHeight, &m_clientHeightPortrait,
-                           &m_clientHeightLandscape);
-  if (CDC* dc = GetDC()) {
-    CRect r(0, 0, 0, 0);
-    dc->DrawText(CString(u"中"), &r, DT_CALCRECT | DT_SINGLELINE);
-    const int h = r.Height();
-    if (m_buttonBarHeight < h + 4) m_buttonBarHeight = 3 * (h + 4) / 2;
-    m_halfTextHeight = (h + 1) / 2;
-    ReleaseDC(dc);
-  }
+  OpenFullScreen();
+  MeasureTextUnit();
   MeasureBars();
 
   if (GetVar("_ScrollText").IsEmpty()) SetVar("_ScrollText", "FALSE");
@@ -133,13 +108,13 @@ void CJJCustomForm::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/) {
 void CJJCustomForm::OnSize(UINT type, int cx, int cy) {
   CPageForm::OnSize(type, cx, cy);
   if (!m_initialised || ::GetSystemMetrics(SM_CXSCREEN) == m_screenWidth) return;
-  HideMenuBar();
+  HideShellBars();
   RelayoutChart();
 }
 
 void CJJCustomForm::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CPageForm::OnActivate(state, other, minimized);
-  HideMenuBar();
+  HideShellBars();
 }
 
 void CJJCustomForm::OnDestroy() {

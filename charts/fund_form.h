@@ -10,8 +10,8 @@
 // history entry for these pages.
 #pragma once
 
+#include "charts/chart_form.h"
 #include "charts/fund_data.h"
-#include "forms/form_routines.h"
 #include "platform/afx.h"
 
 // Colours of the chart (COLORREF 0x00BBGGRR).
@@ -28,7 +28,7 @@ constexpr COLORREF kFrame = 0x808080;       // mid grey: the plot's outline
 constexpr COLORREF kDate = 0x404040;        // dark grey: the three dates of the axis
 }  // namespace fundcolors
 
-class CJJCustomForm : public CPageForm {
+class CJJCustomForm : public CChartForm {
   DECLARE_DYNAMIC(CJJCustomForm)
 
  public:
@@ -39,7 +39,6 @@ class CJJCustomForm : public CPageForm {
   FundCursor m_cursor;
   FundLayout m_layout;  // of the last drawing
   int m_landscape = 0;  // the last re-layout found the screen wider than high
-  bool m_initialised = false;
 
   // The line height and the layout unit are the frame's m_buttonBarHeight (20 until the text is
   // measured) and m_halfTextHeight (7 until then).
@@ -74,7 +73,6 @@ class CJJCustomForm : public CPageForm {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void HideMenuBar();
   void DrawFrameAndLegend(CDC* dc);
   void DrawLines(CDC* dc);
   void DrawAxisLabels(CDC* dc);

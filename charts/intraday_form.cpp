@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/command_ids.h"
 #include "core/download_queue.h"
 #include "core/page.h"
 #include "core/page_parser.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 constexpr UINT IDD_CHART_FORM = 105;
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // The drawing record of the first package of type "2" that has one; null without.
 CDrawData* FirstMinuteRecord(CPageNode* root) {
@@ -33,23 +31,22 @@ CDrawData* FirstMinuteRecord(CPageNode* root) {
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CHCustomForm2, CPageForm)
+IMPLEMENT_DYNAMIC(CHCustomForm2, CChartForm)
 
-BEGIN_MESSAGE_MAP(CHCustomForm2, CPageForm)
+BEGIN_MESSAGE_MAP(CHCustomForm2, CChartForm)
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_KEYDOWN()
   ON_WM_SIZE()
   ON_WM_TIMER()
   ON_WM_ERASEBKGND()
-  ON_NOTIFY_RANGE(NM_CLICK, ID_LINK_LIST, ID_LINK_LAST, &CHCustomForm2::OnLinkClick)
-  ON_COMMAND_RANGE(6600, 6750, &CHCustomForm2::OnNavCommand)
+  ON_COMMAND_RANGE(ID_NAV_COMMAND_FIRST, ID_NAV_COMMAND_LAST, &CHCustomForm2::OnNavCommand)
   ON_WM_ACTIVATE()
   ON_WM_DESTROY()
   ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
-CHCustomForm2::CHCustomForm2(CWnd* parent) : CPageForm(IDD_CHART_FORM, parent) {
+CHCustomForm2::CHCustomForm2(CWnd* parent) : CChartForm(IDD_CHART_FORM, parent) {
   m_options.marketDefaultPageParam = false;
   m_options.quickEntryMode = 1;
   m_options.quickEntrySetsCode = false;
@@ -73,26 +70,13 @@ void CHCustomForm2::SyncMetrics() {
   m.dialogFont = GetSafeHwnd() != nullptr ? reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0)) : nullptr;
 }
 
-void CHCustomForm2::HideMenuBar() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
-
 BOOL CHCustomForm2::OnInitDialog() {
-  CDialog::OnInitDialog();
-  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
-  ::SipShowIM(SIPF_OFF);
-  HideMenuBar();
-
-  MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
+  OpenFullScreen();
   m_initialised = true;
-  m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   CRect client;
   GetClientRect(&client);
-  formrules::ClientHeights(client.right, client.bottom, ::GetSystemMetrics(SM_CYSCREEN), &m_clientHeightPortrait,
-                           &m_clientHeightLandscape);
   if (GetVar("_ScrollText").IsEmpty()) SetVar("_ScrollText", "FALSE");
-  chartform::MeasureTextUnit(this, &m_buttonBarHeight, &m_halfTextHeight);
+  MeasureTextUnit();
   MeasureBars();
 
   if (m_pPage == nullptr) return FALSE;
@@ -112,9 +96,7 @@ BOOL CHCustomForm2::OnInitDialog() {
                        client.bottom - m_bottomBarHeight - m_titleBarHeight - m_buttonBarHeight - 2);
     if (!table.IsEmpty()) m_chart.ReadTable(table);
     m_chart.Allocate();
-    if (!data.IsEmpty()) {
-      m_chart.LoadInitial(data);
-    }
+    if (!data.IsEmpty()) m_chart.LoadInitial(data);
   }
 
   m_refreshMode = CIntradayChart::RefreshMode(GetVar("_REFRESHQ"));
@@ -129,17 +111,10 @@ BOOL CHCustomForm2::OnInitDialog() {
     ReleaseDC(dc);
   }
   BuildButtonBar();
-  MakeBackBuffer();
+  MakeBackBuffer(ChartHeight());
   BuildLinkList();
   TakeTicker();
   return TRUE;
-}
-
-void CHCustomForm2::MakeBackBuffer() {
-  CRect client;
-  GetClientRect(&client);
-  m_backBuffer.Make(this, client.Width(),
-                    client.Height() - m_bottomBarHeight - m_titleBarHeight - m_buttonBarHeight - 2);
 }
 
 void CHCustomForm2::ArmRefreshTimer() {
@@ -186,11 +161,8 @@ void CHCustomForm2::RedrawChart() {
   if (!m_backBuffer.IsOpen() || GetSafeHwnd() == nullptr) return;
   if (IsIntradayPage()) m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   SyncMetrics();
-  m_chart.Redraw(m_backBuffer.Dc(), IsIntradayPage(), FavouritesAction() >= 0, GetSkinImage(u"btdldown.png"));
-  CRect client;
-  GetClientRect(&client);
-  m_backBuffer.CopyTo(this, 0, m_titleBarHeight, client.Width(),
-                      client.Height() - m_titleBarHeight - m_bottomBarHeight - m_buttonBarHeight - 2);
+  m_chart.Redraw(&m_backBuffer, IsIntradayPage(), FavouritesAction() >= 0, GetSkinImage(u"btdldown.png"));
+  CopyChart();
 }
 
 void CHCustomForm2::RelayoutChart() {
@@ -201,13 +173,13 @@ void CHCustomForm2::RelayoutChart() {
   m_chart.Relayout();
   BuildButtonBar();
   BuildLinkList();
-  MakeBackBuffer();
+  MakeBackBuffer(ChartHeight());
 }
 
 void CHCustomForm2::OnSize(UINT type, int cx, int cy) {
   if (!m_initialised || ::GetSystemMetrics(SM_CXSCREEN) == m_screenWidth) return;
   CPageForm::OnSize(type, cx, cy);
-  HideMenuBar();
+  HideShellBars();
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   RelayoutChart();
 }
@@ -221,7 +193,7 @@ BOOL CHCustomForm2::PreTranslateMessage(MSG* msg) {
     const UINT key = static_cast<UINT>(msg->wParam);
     if (key == VK_RETURN || key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
       if (m_chart.FilterKey(key)) RedrawChart();
-      chartform::DropKeyMessages(m_hWnd);
+      DropKeyMessages();
       return TRUE;
     }
   }
@@ -236,7 +208,7 @@ void CHCustomForm2::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/) {
 void CHCustomForm2::OnLButtonDown(UINT /*flags*/, CPoint point) {
   m_chart.PenDown(point.x, point.y - m_titleBarHeight);
   RedrawChart();
-  chartform::DropKeyMessages(m_hWnd);
+  DropKeyMessages();
   HitTestButtonBars(this, point.x, point.y, m_showBack, TRUE);
   SetFocus();
   Default();
@@ -244,12 +216,7 @@ void CHCustomForm2::OnLButtonDown(UINT /*flags*/, CPoint point) {
 
 void CHCustomForm2::OnLButtonUp(UINT /*flags*/, CPoint point) {
   HitTestButtonBars(this, point.x, point.y, m_showBack, FALSE);
-  const int favourites = FavouritesAction();
-  if (favourites >= 0) {
-    RECT fav = GetFavButtonRect();
-    OffsetRect(&fav, 0, m_titleBarHeight);
-    if (Inside(fav, point.x, point.y)) PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_ACTION_FIRST + favourites), 0);
-  }
+  TapFavourites(point);
   Default();
 }
 
@@ -258,11 +225,6 @@ RECT CHCustomForm2::GetFavButtonRect() const { return m_chart.FavButtonRect(Bitm
 void CHCustomForm2::OnPaint() {
   CPaintDC dc(this);
   RedrawChart();
-}
-
-BOOL CHCustomForm2::OnEraseBkgnd(CDC* dc) {
-  DrawBars(dc);
-  return TRUE;
 }
 
 void CHCustomForm2::OnNavCommand(UINT id) {
@@ -277,41 +239,16 @@ void CHCustomForm2::AfterQuickEntry(BOOL formEnds) {
 }
 
 void CHCustomForm2::BuildLinkList() {
-  if (m_pPage == nullptr) {
-    m_links.Destroy();
-    return;
-  }
   // Rows of b + 5: the list's rows are as high as its images.
-  const int rowHeight = m_buttonBarHeight + 5;
-  const int rows = m_pPage->listItems.GetCount();
-  const int height = rows == 1 || rows == 2 ? rowHeight * rows : 0;
-  CRect client;
-  GetClientRect(&client);
-  const int bottom = client.bottom - m_bottomBarHeight - m_buttonBarHeight - 2;
-  m_links.Build(this, CRect(2, bottom - height, client.Width() - 2, bottom), m_pPage, IsIntradayPage(),
-                rowHeight);
+  BuildLinks(m_buttonBarHeight + 5, IsIntradayPage());
 }
 
-void CHCustomForm2::OnLinkClick(UINT /*id*/, NMHDR* /*header*/, LRESULT* result) {
-  *result = 0;
-  const int sel = m_links.Selected();
-  if (sel >= 0) ActivateItem(sel);
-}
-
-bool CHCustomForm2::ActivateItem(int index) {
-  if (m_links.List() == nullptr || index < 0 || index >= m_links.Count()) return false;
-  delete m_pPendingAction;
-  m_pPendingAction = nullptr;
-  if (m_pPage == nullptr || index >= m_pPage->listItems.GetCount()) return true;
-  m_pPendingAction = static_cast<const CAction*>(m_pPage->listItems.GetAt(index))->Clone();
-  m_pPendingAction->AddParams(m_pPage->variables);
+BOOL CHCustomForm2::RunLinkAction() {
   m_options.userCancelKeepsForm = false;
   const BOOL ends = RunPendingAction();
   m_options.userCancelKeepsForm = true;
   return ends;
 }
-
-void CHCustomForm2::OnActivate(UINT state, CWnd* other, BOOL minimized) { OnActivateShared(state, other, minimized); }
 
 void CHCustomForm2::OnDestroy() {
   KillTimer(TIMER_REFRESH);

@@ -12,12 +12,11 @@
 // sets m_pPage and m_pPageManager, runs DoModal and takes over the next action and page.
 #pragma once
 
-#include "charts/chart_form_parts.h"
+#include "charts/chart_form.h"
 #include "charts/intraday_chart.h"
-#include "forms/form_routines.h"
 #include "platform/afx.h"
 
-class CHCustomForm2 : public CPageForm {
+class CHCustomForm2 : public CChartForm {
   DECLARE_DYNAMIC(CHCustomForm2)
 
  public:
@@ -27,13 +26,10 @@ class CHCustomForm2 : public CPageForm {
   static constexpr UINT_PTR TIMER_REFRESH = 1;
 
   CIntradayChart m_chart;
-  bool m_initialised = false;
   int m_refreshMode = 1;  // 1-4: the timer's interval; 5: no refresh
   // A refresh request is out: no other is made, and its answer is collected with its own URL.
   bool m_refreshPending = false;
   CString m_refreshUrl;
-  chartform::LinkList m_links;  // the page's rows under the chart
-  chartform::BackBuffer m_backBuffer;
 
   // The whole chart into the back buffer, then onto the window below the title bar.
   void RedrawChart();
@@ -46,13 +42,8 @@ class CHCustomForm2 : public CPageForm {
   // The full URL of the refresh request for the minutes not loaded yet.
   CString RefreshUrl() const;
   void BuildLinkList();
-  // Opens row index of the link list; false when nothing was opened.
-  bool ActivateItem(int index);
-  void OnLinkClick(UINT id, NMHDR* header, LRESULT* result);
   // The favourites button, in back-buffer coordinates.
-  RECT GetFavButtonRect() const;
-  // The index of the first page action coded "info_mine", -1 without one.
-  int FavouritesAction() const { return chartform::FirstActionCoded(m_pPage, "info_mine"); }
+  RECT GetFavButtonRect() const override;
   bool IsIntradayPage() const { return m_pPage != nullptr && m_pPage->pageType == 5; }
 
   // The bar commands, without the "USERCANCEL" rule: after the page request the form always
@@ -65,22 +56,19 @@ class CHCustomForm2 : public CPageForm {
   CUtf8String SecurityCode() const override { return m_chart.code; }
   void BeforeQuickEntry() override { KillTimer(TIMER_REFRESH); }
   void AfterQuickEntry(BOOL formEnds) override;
+  // A link row's action: after its page request the form always closes.
+  BOOL RunLinkAction() override;
 
   void OnPaint();
-  BOOL OnEraseBkgnd(CDC* dc);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnSize(UINT type, int cx, int cy);
   void OnTimer(UINT_PTR id);
-  void OnActivate(UINT state, CWnd* other, BOOL minimized);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
   // The form's measures into the chart.
   void SyncMetrics();
-  // The back buffer's bitmap for the client: its width by the chart's height.
-  void MakeBackBuffer();
-  void HideMenuBar();
 };

@@ -9,21 +9,15 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 constexpr UINT IDD_KLINE_FORM = 105;
-constexpr DWORD LIST_STYLE = 0x5000E001;  // WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSCROLL | no header, no sort
-constexpr DWORD LIST_EX_STYLE = 0x60;     // LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CHCustomForm, CPageForm)
+IMPLEMENT_DYNAMIC(CHCustomForm, CChartForm)
 
-BEGIN_MESSAGE_MAP(CHCustomForm, CPageForm)
+BEGIN_MESSAGE_MAP(CHCustomForm, CChartForm)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
-  ON_NOTIFY_RANGE(NM_CLICK, ID_LINK_LIST, ID_LINK_LAST, &CHCustomForm::OnLinkClick)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_KEYDOWN()
@@ -32,7 +26,7 @@ BEGIN_MESSAGE_MAP(CHCustomForm, CPageForm)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CHCustomForm::CHCustomForm(CWnd* parent) : CPageForm(IDD_KLINE_FORM, parent) {
+CHCustomForm::CHCustomForm(CWnd* parent) : CChartForm(IDD_KLINE_FORM, parent) {
   m_options.marketDefaultPageParam = false;
   m_options.quickEntryMode = 2;
   m_options.quickEntrySetsCode = false;
@@ -42,21 +36,7 @@ CHCustomForm::CHCustomForm(CWnd* parent) : CPageForm(IDD_KLINE_FORM, parent) {
   g_barWidth = 2;
 }
 
-CHCustomForm::~CHCustomForm() {
-  if (m_pList != nullptr) {
-    if (m_pList->GetSafeHwnd() != nullptr) m_pList->DestroyWindow();
-    delete m_pList;
-    m_pList = nullptr;
-  }
-  m_listImages.DeleteImageList();
-}
-
-int CHCustomForm::FavouritesAction() const {
-  if (m_pPage == nullptr) return -1;
-  for (int i = 0; i < m_pPage->GetActionCount(); ++i)
-    if (m_pPage->GetAction(i)->code == CUtf8String("info_mine")) return i;
-  return -1;
-}
+CHCustomForm::~CHCustomForm() = default;
 
 void CHCustomForm::SyncMetrics() {
   KLineMetrics& m = m_chart.metrics;
@@ -69,33 +49,13 @@ void CHCustomForm::SyncMetrics() {
   m.dialogFont = GetSafeHwnd() != nullptr ? reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0)) : nullptr;
 }
 
-void CHCustomForm::HideMenuBar() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
-
 BOOL CHCustomForm::OnInitDialog() {
-  CDialog::OnInitDialog();
-  HideMenuBar();
-  MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
-  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
-  ::SipShowIM(SIPF_OFF);
-  m_initialised = true;
-
   // Measures: screen, client heights, the text unit, the bars' images, the bars that fit.
-  m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  OpenFullScreen();
+  m_initialised = true;
   CRect client;
   GetClientRect(&client);
-  formrules::ClientHeights(client.right, client.bottom, ::GetSystemMetrics(SM_CYSCREEN), &m_clientHeightPortrait,
-                           &m_clientHeightLandscape);
-  if (CDC* dc = GetDC()) {
-    CRect r(0, 0, 0, 0);
-    dc->DrawText(CString(u"中"), &r, DT_CALCRECT | DT_SINGLELINE);
-    const int h = r.Height();
-    if (h + 4 > m_buttonBarHeight) m_buttonBarHeight = (h + 4) * 3 / 2;
-    m_halfTextHeight = (h + 1) / 2;
-    ReleaseDC(dc);
-  }
+  MeasureTextUnit();
   MeasureBars();
   SyncMetrics();
   m_chart.RenewVisibleCount();
@@ -117,60 +77,24 @@ BOOL CHCustomForm::OnInitDialog() {
 
   if (CDC* dc = GetDC()) {
     m_chart.InitialiseRange(dc);
-    if (m_backBuffer.CreateCompatibleDC(dc)) {
-      ReleaseDC(dc);
-      MakeBackBuffer(chartHeight);
-    } else {
-      ReleaseDC(dc);
-    }
+    ReleaseDC(dc);
+    MakeBackBuffer(chartHeight);
   }
   TakeTicker();
   return TRUE;
 }
 
-void CHCustomForm::MakeBackBuffer(int height) {
-  if (m_backBuffer.GetSafeHdc() == nullptr) return;
-  CRect client;
-  GetClientRect(&client);
-  CBitmap replacement;
-  CDC* dc = GetDC();
-  if (dc == nullptr) return;
-  const BOOL made = replacement.CreateCompatibleBitmap(dc, client.Width(), height > 0 ? height : 0);
-  ReleaseDC(dc);
-  if (!made) return;
-  if (m_oldBackBitmap != nullptr) {
-    m_backBuffer.SelectObject(m_oldBackBitmap);
-    m_oldBackBitmap = nullptr;
-  }
-  m_backBitmap.DeleteObject();
-  m_backBitmap.Attach(replacement.Detach());
-  m_oldBackBitmap = m_backBuffer.SelectObject(&m_backBitmap);
-}
-
 void CHCustomForm::Redraw() {
-  if (m_backBuffer.GetSafeHdc() == nullptr || GetSafeHwnd() == nullptr) return;
+  if (!m_backBuffer.IsOpen() || GetSafeHwnd() == nullptr) return;
   if (IsKLinePage()) m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   SyncMetrics();
   m_chart.Redraw(&m_backBuffer, IsKLinePage(), FavouritesAction() >= 0);
-
-  CRect client;
-  GetClientRect(&client);
-  CDC* dc = GetDC();
-  if (dc == nullptr) return;
-  dc->BitBlt(client.left, client.top + m_titleBarHeight, client.Width(),
-             client.Height() - m_bottomBarHeight - m_buttonBarHeight - m_titleBarHeight - 2, &m_backBuffer, 0, 0, SRCCOPY);
-  ReleaseDC(dc);
+  CopyChart();
 }
 
 void CHCustomForm::RangeAndRedraw() {
   m_chart.CalcVisibleRange(true);
   Redraw();
-}
-
-void CHCustomForm::FlushKeyMessages() {
-  MSG msg;
-  while (::PeekMessage(&msg, m_hWnd, WM_KEYDOWN, 0x108, PM_REMOVE)) {
-  }
 }
 
 BOOL CHCustomForm::PreTranslateMessage(MSG* msg) {
@@ -191,7 +115,7 @@ BOOL CHCustomForm::PreTranslateMessage(MSG* msg) {
           if (redraw) RangeAndRedraw();
         }
       }
-      FlushKeyMessages();
+      DropKeyMessages();
       return TRUE;
     }
   }
@@ -242,35 +166,25 @@ void CHCustomForm::OnLButtonUp(UINT /*flags*/, CPoint point) {
       case ZONE_CHART:
         m_chart.PlaceCursorAt(point.x);
         Redraw();
-        FlushKeyMessages();
+        DropKeyMessages();
         break;
       default:
-        if (Inside(m_chart.IndicatorZone(), point.x, point.y)) {
+        if (const RECT indicator = m_chart.IndicatorZone(); PtInRect(&indicator, point)) {
           m_chart.NextIndicator();
           Redraw();
-          FlushKeyMessages();
+          DropKeyMessages();
         }
         break;
     }
   }
   HitTestButtonBars(this, point.x, point.y, m_showBack, FALSE);
-  const int favourites = FavouritesAction();
-  if (favourites >= 0) {
-    RECT fav = GetFavButtonRect();
-    OffsetRect(&fav, 0, m_titleBarHeight);
-    if (Inside(fav, point.x, point.y)) PostMessage(WM_COMMAND, static_cast<WPARAM>(ID_ACTION_FIRST + favourites), 0);
-  }
+  TapFavourites(point);
   m_pressedZone = ZONE_NONE;
 }
 
 void CHCustomForm::OnPaint() {
   CPaintDC dc(this);
   Redraw();
-}
-
-BOOL CHCustomForm::OnEraseBkgnd(CDC* dc) {
-  DrawBars(dc);
-  return TRUE;
 }
 
 void CHCustomForm::DrawOverBars(CDC* memory) {
@@ -286,7 +200,7 @@ void CHCustomForm::OnSize(UINT type, int cx, int cy) {
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   if (!m_initialised || screenWidth == m_screenWidth) return;
   m_screenWidth = screenWidth;
-  HideMenuBar();
+  HideShellBars();
   RecalcLayout();
   BuildButtonBar();
   BuildLinkList();
@@ -299,68 +213,16 @@ void CHCustomForm::RecalcLayout() {
   m_chart.RecalcLayout(IsKLinePage(), width, height);
   if (!IsKLinePage()) return;
   m_screenWidth = width;
-  CRect client;
-  GetClientRect(&client);
-  MakeBackBuffer(client.Height() - m_bottomBarHeight - m_titleBarHeight - m_buttonBarHeight - 2);
+  MakeBackBuffer(ChartHeight());
 }
-
-void CHCustomForm::OnActivate(UINT state, CWnd* other, BOOL minimized) { OnActivateShared(state, other, minimized); }
 
 void CHCustomForm::OnDestroy() {
   CPageForm::OnDestroy();
   ReleaseTicker();
-  if (m_backBuffer.GetSafeHdc() != nullptr) {
-    if (m_oldBackBitmap != nullptr) m_backBuffer.SelectObject(m_oldBackBitmap);
-    m_oldBackBitmap = nullptr;
-    m_backBitmap.DeleteObject();
-    m_backBuffer.DeleteDC();
-  }
+  m_backBuffer.Release();
 }
 
 void CHCustomForm::BuildLinkList() {
-  if (m_pList != nullptr) {
-    if (m_pList->GetSafeHwnd() != nullptr) m_pList->DestroyWindow();
-    delete m_pList;
-    m_pList = nullptr;
-  }
-  m_listImages.DeleteImageList();
-  if (m_pPage == nullptr) return;
-
-  const int rows = m_pPage->listItems.GetCount();
-  const int height = rows == 1 || rows == 2 ? m_buttonBarHeight * rows : 0;
-  CRect client;
-  GetClientRect(&client);
-  const int bottom = client.bottom - m_bottomBarHeight - m_buttonBarHeight - 2;
-  const CRect rect(2, bottom - height, client.Width() - 2, bottom);
-
-  m_pList = new CMyListCtrl;
-  m_pList->Create(LIST_STYLE, rect, this, ID_LINK_LIST);
-  m_pList->SetExtendedStyle(LIST_EX_STYLE);
-  m_pList->InsertColumn(0, u"", LVCFMT_LEFT, rect.Width());
-  if (IsKLinePage()) {
-    for (int i = 0; i < rows; ++i) {
-      const auto* row = static_cast<const CAction*>(m_pPage->listItems.GetAt(i));
-      m_pList->InsertItem(LVIF_TEXT | LVIF_IMAGE, i, row->label.ToWide().GetString(), 0, 0, 0, 0);
-    }
-  }
-  m_listImages.Create(m_buttonBarHeight, m_buttonBarHeight, ILC_COLORDDB | ILC_MASK, 1, 1);
-  m_listImages.Add(CBitmap::FromHandle(GetSkinImage(u"zxicon.png")), CBitmap::FromHandle(GetSkinImage(u"iconmb.png")));
-  m_pList->SetImageList(&m_listImages, LVSIL_SMALL);
-}
-
-void CHCustomForm::OnLinkClick(UINT /*id*/, NMHDR* /*header*/, LRESULT* result) {
-  *result = 0;
-  if (m_pList == nullptr) return;
-  const int sel = m_pList->GetNextItem(-1, LVNI_SELECTED);
-  if (sel >= 0) ActivateItem(sel);
-}
-
-bool CHCustomForm::ActivateItem(int index) {
-  if (m_pList == nullptr || index < 0 || index >= m_pList->GetItemCount()) return false;
-  delete m_pPendingAction;
-  m_pPendingAction = nullptr;
-  if (m_pPage == nullptr || index >= m_pPage->listItems.GetCount()) return true;
-  m_pPendingAction = static_cast<const CAction*>(m_pPage->listItems.GetAt(index))->Clone();
-  m_pPendingAction->AddParams(m_pPage->variables);
-  return RunPendingAction();
+  // Rows as high as the button bar; filled on K-line pages only.
+  BuildLinks(m_buttonBarHeight, IsKLinePage());
 }

@@ -10,13 +10,11 @@
 // the next action and page.
 #pragma once
 
+#include "charts/chart_form.h"
 #include "charts/kline_chart.h"
-#include "forms/form_routines.h"
 #include "platform/afx.h"
 
-class CMyListCtrl;
-
-class CHCustomForm : public CPageForm {
+class CHCustomForm : public CChartForm {
   DECLARE_DYNAMIC(CHCustomForm)
 
  public:
@@ -25,12 +23,6 @@ class CHCustomForm : public CPageForm {
 
   CKLineChart m_chart;
   int m_pressedZone = ZONE_NONE;
-  bool m_initialised = false;
-  CMyListCtrl* m_pList = nullptr;  // the page's rows under the chart (id 5500)
-  CImageList m_listImages;
-  CDC m_backBuffer;                // the chart's drawing surface
-  CBitmap m_backBitmap;
-  CBitmap* m_oldBackBitmap = nullptr;
 
   // The whole chart into the back buffer, then onto the window below the title bar.
   void Redraw();
@@ -39,14 +31,9 @@ class CHCustomForm : public CPageForm {
   // Drops the key messages that queued up meanwhile.
   void FlushKeyMessages();
   void BuildLinkList();
-  // Opens row index of the link list; false when nothing was opened or the form stays.
-  bool ActivateItem(int index);
-  void OnLinkClick(UINT id, NMHDR* header, LRESULT* result);
   // The favourites button: left of the zoom buttons, in back-buffer coordinates.
-  RECT GetFavButtonRect() const { return m_chart.FavButtonRect(); }
+  RECT GetFavButtonRect() const override { return m_chart.FavButtonRect(); }
   static CString GetFavButtonDownImage() { return u"btdldown.png"; }
-  // The index of the first page action coded "info_mine", -1 without one.
-  int FavouritesAction() const;
   bool IsKLinePage() const { return m_pPage != nullptr && m_pPage->pageType == 4; }
 
  protected:
@@ -56,12 +43,10 @@ class CHCustomForm : public CPageForm {
   void DrawOverBars(CDC* memory) override;
 
   void OnPaint();
-  BOOL OnEraseBkgnd(CDC* dc);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnSize(UINT type, int cx, int cy);
-  void OnActivate(UINT state, CWnd* other, BOOL minimized);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
@@ -70,8 +55,5 @@ class CHCustomForm : public CPageForm {
   void SyncMetrics();
   // CalcVisibleRange(true) and Redraw.
   void RangeAndRedraw();
-  // (Re)makes the back buffer's bitmap: client width x the chart's height.
-  void MakeBackBuffer(int height);
   void InvertZoomButton(int zone);
-  void HideMenuBar();
 };

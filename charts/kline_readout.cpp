@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "charts/kline_chart.h"
+#include "charts/readout_box.h"
 
 CString CKLineChart::ReadoutPrice(int v) {
   CUtf8String number;
@@ -61,27 +62,7 @@ void CKLineChart::DrawReadout(CDC* dc) {
   const int left = readoutOnLeft == 1 ? pricePane.left : pricePane.left + pricePane.width / 2;
   readoutRect = {left, pricePane.top, left + boxWidth, pricePane.top + boxHeight};
 
-  CPen silver(PS_SOLID, 1, RGB(192, 192, 192));
-  CPen* oldPen = dc->SelectObject(&silver);
-  HGDIOBJ oldBrush = dc->SelectObject(::GetStockObject(HOLLOW_BRUSH));
-  dc->RoundRect(readoutRect.left, readoutRect.top, readoutRect.right, readoutRect.bottom, 5, 5);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
-
-  if (!IsRectEmpty(&readoutRect)) {
-    CDC box;
-    CBitmap picture;
-    if (box.CreateCompatibleDC(dc) && picture.CreateCompatibleBitmap(dc, boxWidth, boxHeight)) {
-      CBitmap* oldBitmap = box.SelectObject(&picture);
-      CPen* oldBoxPen = box.SelectObject(&silver);
-      box.RoundRect(0, 0, boxWidth, boxHeight, 10, 10);
-      box.SelectObject(oldBoxPen);
-      const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 150, 0};
-      ::AlphaBlend(dc->GetSafeHdc(), readoutRect.left, readoutRect.top, boxWidth, boxHeight, box.GetSafeHdc(), 0, 0,
-                   boxWidth, boxHeight, blend);
-      box.SelectObject(oldBitmap);
-    }
-  }
+  charts::DrawReadoutBox(dc, readoutRect);
 
   // Prices against the close before the cursor bar (its own for bar 0).
   const int reference = cursor > 0 ? Bar(cursor - 1).close : bar.close;

@@ -13,3 +13,7 @@ constexpr int ID_TOPBAR_EXIT = 6702;
 constexpr int ID_TOPBAR_MINIMIZE = 6703;
 
 constexpr int ID_HOME_BUTTON = 6750;
+
+// The range every screen's navigation command routine takes.
+constexpr int ID_NAV_COMMAND_FIRST = 6600;
+constexpr int ID_NAV_COMMAND_LAST = ID_HOME_BUTTON;

@@ -190,7 +190,7 @@ END_MESSAGE_MAP()
 
 CDlgInfoDetail::CDlgInfoDetail(CWnd* parent) : CPageForm(IDD_ARTICLE_FORM, parent) {}
 
-CDlgInfoDetail::~CDlgInfoDetail() { DeleteBackBuffer(); }
+CDlgInfoDetail::~CDlgInfoDetail() = default;
 
 CString CDlgInfoDetail::BodyLine(int i) const {
   if (i < 0 || i >= BodyLineCount()) return CString();
@@ -298,17 +298,8 @@ void CDlgInfoDetail::LayoutText() {
   edit.DestroyWindow();
 }
 
-void CDlgInfoDetail::DeleteBackBuffer() {
-  if (m_memDC.GetSafeHdc() != nullptr) {
-    if (m_oldMemBitmap != nullptr) m_memDC.SelectObject(m_oldMemBitmap);
-    m_memDC.DeleteDC();
-  }
-  m_oldMemBitmap = nullptr;
-  m_memBitmap.DeleteObject();
-}
-
 void CDlgInfoDetail::DestroyControls() {
-  DeleteBackBuffer();
+  m_sheet.Release();
   DestroyActionButtons();
 }
 
@@ -320,8 +311,7 @@ void CDlgInfoDetail::CreateBackBuffer() {
   const article::Geometry g = CurrentGeometry();
   const SIZE sheet = article::SheetSize(g);
   if (CDC* dc = GetDC()) {
-    if (m_memDC.CreateCompatibleDC(dc) && m_memBitmap.CreateCompatibleBitmap(dc, sheet.cx, sheet.cy))
-      m_oldMemBitmap = m_memDC.SelectObject(&m_memBitmap);
+    m_sheet.Create(dc, sheet.cx, sheet.cy);
     ReleaseDC(dc);
   }
 
@@ -348,7 +338,7 @@ void CDlgInfoDetail::CreateBackBuffer() {
 }
 
 void CDlgInfoDetail::DrawContent() {
-  if (m_memDC.GetSafeHdc() == nullptr) return;
+  if (!m_sheet.IsOpen()) return;
   const int h = MeasureTextHeight();
   const int l = article::LineHeight(h);
   const article::Geometry g = CurrentGeometry();
@@ -356,7 +346,7 @@ void CDlgInfoDetail::DrawContent() {
   const long long textHeight = article::TextHeight(l, BodyLineCount(), m_titleLineCount, m_secondLineCount);
   const POINT place = article::SheetPlace(g, textHeight);
   const CRect sheet(0, 0, size.cx, size.cy);
-  CDC& dc = m_memDC;
+  CDC& dc = m_sheet;
 
   dc.FillSolidRect(&sheet, article::kSheet);
   dc.Draw3dRect(&sheet, article::kFrameLight, article::kFrameDark);
@@ -411,7 +401,7 @@ void CDlgInfoDetail::DrawContent() {
   if (markTop < sheet.bottom && markTop + markSize.cy > 0) CopyImage(&dc, mark, sheet.right - markSize.cx, clampY(markTop));
 
   if (CDC* window = GetDC()) {
-    window->BitBlt(place.x, place.y, sheet.Width(), sheet.Height(), &dc, 0, 0, SRCCOPY);
+    m_sheet.CopyTo(window, place.x, place.y, sheet.Width(), sheet.Height());
     ReleaseDC(window);
   }
 }

@@ -12,6 +12,7 @@
 
 #include "forms/form_routines.h"
 #include "platform/afx.h"
+#include "platform/gdi/memory_dc.h"
 
 constexpr UINT IDD_ARTICLE_FORM = 105;
 constexpr UINT ID_ARTICLE_WRAP_EDIT = 5001;
@@ -113,8 +114,7 @@ class CDlgInfoDetail : public CPageForm {
   int m_lineHeight = 0;                    // L
   int m_scrollOffset = 0;                  // 0 at the top, negative when scrolled down
   CScrollBar m_scrollBar;                  // 7002, created when the text is taller than the sheet
-  CDC m_memDC;
-  CBitmap m_memBitmap;
+  CMemoryDC m_sheet;                       // the sheet, drawn at the scroll offset
   BOOL m_dragging = FALSE;
   int m_lastDragY = 0;
   BOOL m_initialised = FALSE;
@@ -153,9 +153,6 @@ class CDlgInfoDetail : public CPageForm {
   int MeasureTextHeight();
   // The title font: the dialog font one and a half times as high (height h without one).
   BOOL CreateTitleFont(CFont* font, int textHeight);
-  void DeleteBackBuffer();
   // Moves the bar to the position and the text with it; TRUE when it moved.
   BOOL SetScrollPosition(int next);
-
-  CBitmap* m_oldMemBitmap = nullptr;
 };

@@ -282,33 +282,23 @@ void RunCommands(CDC* dc, const char* text, int length) {
   }
 }
 
-Scope::Scope(CDC* target, CDC* canvasDC, CBitmap* canvasBitmap, int width, int height)
-    : dc_(canvasDC), bitmap_(canvasBitmap) {
+Scope::Scope(CDC* target, CMemoryDC* canvas, int width, int height) : canvas_(canvas) {
   if (target == nullptr || width <= 0 || height <= 0) return;
-  // A canvas still open (a painting inside a painting) is not replaced.
-  if (dc_->GetSafeHdc() != nullptr || !dc_->CreateCompatibleDC(target)) return;
-  if (!bitmap_->CreateCompatibleBitmap(target, width, height)) {
-    dc_->DeleteDC();
-    return;
-  }
-  old_ = dc_->SelectObject(bitmap_);
-  dc_->PatBlt(0, 0, width, height, BLACKNESS);
+  if (canvas_->IsOpen() || !canvas_->Create(target, width, height)) return;
+  canvas_->PatBlt(0, 0, width, height, BLACKNESS);
   open_ = true;
 }
 
 Scope::~Scope() {
-  if (!open_) return;
-  dc_->SelectObject(old_);
-  bitmap_->DeleteObject();
-  dc_->DeleteDC();
+  if (open_) canvas_->Release();
 }
 
-void PaintRecord(CDC* target, CDC* canvasDC, CBitmap* canvasBitmap, int width, int height, int top, int copyHeight,
+void PaintRecord(CDC* target, CMemoryDC* canvas, int width, int height, int top, int copyHeight,
                  const CUtf8String& commands) {
-  Scope scope(target, canvasDC, canvasBitmap, width, height);
+  Scope scope(target, canvas, width, height);
   if (!scope.IsOpen()) return;
-  if (!commands.IsEmpty()) RunCommands(canvasDC, commands);
-  target->BitBlt(0, top, width, copyHeight, canvasDC, 0, 0, SRCCOPY);
+  if (!commands.IsEmpty()) RunCommands(canvas, commands);
+  canvas->CopyTo(target, 0, top, width, copyHeight);
 }
 
 CSize SingleLineSize(CDC* dc, const CString& text) {

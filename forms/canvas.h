@@ -23,6 +23,7 @@
 
 #include "core/utf8_string.h"
 #include "platform/afx.h"
+#include "platform/gdi/memory_dc.h"
 
 // A colour field: "#RRGGBB" (pairs past the end of the text count as 0), a decimal COLORREF,
 // or, when empty, 0xF7E300.
@@ -40,28 +41,26 @@ namespace canvas {
 void RunCommands(CDC* dc, const char* text, int length);
 inline void RunCommands(CDC* dc, const CUtf8String& text) { RunCommands(dc, text.GetString(), text.GetLength()); }
 
-// The canvas of one painting: the memory DC made compatible with the target and the bitmap of
-// width x height selected into it and cleared to black; both released when the scope ends. A
-// canvas without area is never opened.
+// The canvas of one painting: the memory DC opened compatible with the target at width x
+// height and cleared to black; released when the scope ends. A canvas without area is never
+// opened, nor one still open (a painting inside a painting).
 class Scope {
  public:
-  Scope(CDC* target, CDC* canvasDC, CBitmap* canvasBitmap, int width, int height);
+  Scope(CDC* target, CMemoryDC* canvas, int width, int height);
   ~Scope();
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
   bool IsOpen() const { return open_; }
 
  private:
-  CDC* dc_;
-  CBitmap* bitmap_;
-  CBitmap* old_ = nullptr;
+  CMemoryDC* canvas_;
   bool open_ = false;
 };
 
-// Paints one drawing record: a canvas of width x height in the memory DC and bitmap given,
-// cleared to black, the commands run on it, then its top copyHeight rows copied to the target
-// at (0, top). A canvas without area draws nothing. The DC and bitmap are released again.
-void PaintRecord(CDC* target, CDC* canvasDC, CBitmap* canvasBitmap, int width, int height, int top, int copyHeight,
+// Paints one drawing record: a canvas of width x height in the memory DC given, cleared to
+// black, the commands run on it, then its top copyHeight rows copied to the target at (0, top).
+// A canvas without area draws nothing. The memory DC is released again.
+void PaintRecord(CDC* target, CMemoryDC* canvas, int width, int height, int top, int copyHeight,
                  const CUtf8String& commands);
 
 // Text measures in the DC's current font: one line's size, and the height of a text wrapped

@@ -479,8 +479,7 @@ void CCustomForm::DrawCanvasItem(const CDrawData* record) {
   const int height = window.Height() - m_titleBarHeight - m_bottomBarHeight;
   CDC* dc = GetDC();
   if (dc == nullptr) return;
-  canvas::PaintRecord(dc, &m_canvasDC, &m_canvasBitmap, width, height, m_titleBarHeight, height - m_buttonBarHeight,
-                      record->data);
+  canvas::PaintRecord(dc, &m_canvasDC, width, height, m_titleBarHeight, height - m_buttonBarHeight, record->data);
   ReleaseDC(dc);
 }
 
@@ -491,10 +490,10 @@ void CCustomForm::PaintThroughCanvas(const std::function<void(int width, int yBo
   CDC* window = GetDC();
   if (window == nullptr) return;
   {
-    canvas::Scope scope(window, &m_canvasDC, &m_canvasBitmap, width, height);
+    canvas::Scope scope(window, &m_canvasDC, width, height);
     if (scope.IsOpen()) {
       paint(width, yBottom, height);
-      window->BitBlt(0, m_titleBarHeight, width, height, &m_canvasDC, 0, 0, SRCCOPY);
+      m_canvasDC.CopyTo(window, 0, m_titleBarHeight);
     }
   }
   ReleaseDC(window);

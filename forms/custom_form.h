@@ -14,6 +14,7 @@
 #include "forms/form_routines.h"
 #include "forms/key_child_dialog.h"
 #include "platform/afx.h"
+#include "platform/gdi/memory_dc.h"
 
 class CStaticEx;
 class CMyListCtrl;
@@ -81,8 +82,7 @@ class CCustomForm : public CPageForm {
   // it.
   void DrawCanvasItem(const CDrawData* record);
   void DrawCanvasPage();  // every record of the page, in order
-  CDC m_canvasDC;
-  CBitmap m_canvasBitmap;
+  CMemoryDC m_canvasDC;
 
   // Quote panels (type 11): the upper panel from sh, the lower from sz, the footer from sf.
   void PaintQuotePanels();

@@ -10,6 +10,7 @@
 #include "core/skin.h"
 #include "core/variable_store.h"
 #include "forms/text_scroll.h"
+#include "platform/gdi/memory_dc.h"
 #include "shell/hotk_dialog.h"
 #include "shell/page_manager.h"
 #include "shell/quilla_app.h"
@@ -332,10 +333,8 @@ void CPageForm::DrawBars(CDC* dc) {
   GetWindowRect(&window);
   const int width = window.Width();
   const int height = window.Height();
-  CDC memory;
-  CBitmap picture;
-  if (!memory.CreateCompatibleDC(dc) || !picture.CreateCompatibleBitmap(dc, width, height)) return;
-  CBitmap* oldBitmap = memory.SelectObject(&picture);
+  CMemoryDC memory(dc, width, height);
+  if (!memory.IsOpen()) return;
   memory.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
 
   HBITMAP top = GetSkinImage(u"top0.png");
@@ -373,8 +372,7 @@ void CPageForm::DrawBars(CDC* dc) {
   DrawBottomButtons(this, &memory, m_bottomBarHeight);
   DrawOverBars(&memory);
 
-  dc->BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  memory.CopyTo(dc, 0, 0);
 }
 
 void CPageForm::TakeTicker() {

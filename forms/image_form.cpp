@@ -7,6 +7,7 @@
 
 #include "core/skin.h"
 #include "core/tilde_codec.h"
+#include "platform/gdi/memory_dc.h"
 #include "shell/quilla_app.h"
 
 namespace {
@@ -245,12 +246,9 @@ void CImageForm::BlitVisible() {
   if (view.Width() <= 0 || view.Height() <= 0) return;
   CDC* dc = GetDC();
   if (dc == nullptr) return;
-  CDC memory;
-  CBitmap buffer;
+  CMemoryDC memory(dc, view.Width(), view.Height());
   CDC source;
-  if (memory.CreateCompatibleDC(dc) && buffer.CreateCompatibleBitmap(dc, view.Width(), view.Height()) &&
-      source.CreateCompatibleDC(dc)) {
-    CBitmap* oldBuffer = memory.SelectObject(&buffer);
+  if (memory.IsOpen() && source.CreateCompatibleDC(dc)) {
     memory.FillSolidRect(0, 0, view.Width(), view.Height(), RGB(255, 255, 255));
     CBitmap* oldPicture = source.SelectObject(&m_picture);
     const POINT origin = imageform::PictureOrigin(view.Width(), view.Height(), m_pictureWidth, m_pictureHeight,
@@ -262,8 +260,7 @@ void CImageForm::BlitVisible() {
       memory.BitBlt(0, 0, view.Width(), view.Height(), &source, -origin.x, -origin.y, SRCCOPY);
     }
     source.SelectObject(oldPicture);
-    dc->BitBlt(view.left, view.top, view.Width(), view.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(oldBuffer);
+    memory.CopyTo(dc, view.left, view.top);
   }
   ReleaseDC(dc);
 }

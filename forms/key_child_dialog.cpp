@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/skin.h"
+#include "platform/gdi/memory_dc.h"
 
 namespace {
 
@@ -133,14 +134,11 @@ void CKeyChildDlg::OnPaint() {
   GetClientRect(&client);
   const int width = client.Width();
   const int height = client.Height();
-  CDC memory;
-  CBitmap picture;
-  if (width <= 0 || height <= 0 || !memory.CreateCompatibleDC(&paint) ||
-      !picture.CreateCompatibleBitmap(&paint, width, height)) {
+  CMemoryDC memory(&paint, width, height);
+  if (!memory.IsOpen()) {
     m_pressedKey = -1;
     return;
   }
-  CBitmap* oldBitmap = memory.SelectObject(&picture);
   memory.FillSolidRect(0, 0, width, height, kBlack);
   CPen pen(PS_SOLID, 1, kKeyPen);
   CBrush brush(kKeyFill);
@@ -163,8 +161,7 @@ void CKeyChildDlg::OnPaint() {
 
   memory.SelectObject(oldBrush);
   memory.SelectObject(oldPen);
-  paint.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  memory.CopyTo(&paint, 0, 0);
   m_pressedKey = -1;
 }
 

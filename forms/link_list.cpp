@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/skin.h"
+#include "platform/gdi/memory_dc.h"
 
 namespace {
 
@@ -75,11 +76,7 @@ void CMyListCtrl::DrawList() {
   CRect client;
   GetClientRect(&client);
 
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap buffer;
-  buffer.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* oldBitmap = memory.SelectObject(&buffer);
+  CMemoryDC memory(&dc, client);
   memory.FillSolidRect(&client, m_colorBack);
 
   const int selected = GetNextItem(-1, LVNI_SELECTED);
@@ -116,8 +113,7 @@ void CMyListCtrl::DrawList() {
   const SIZE mark = BitmapSize(watermark);
   BlitAnd(memory, watermark, (client.Width() - mark.cx) / 2, (client.Height() - mark.cy) / 2);
 
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  memory.CopyTo(&dc, 0, 0);
 }
 
 void CMyListCtrl::OnTimer(UINT_PTR id) {

@@ -56,7 +56,6 @@ CTableForm::~CTableForm() {
     if (bar->GetSafeHwnd() != nullptr) bar->DestroyWindow();
     delete bar;
   }
-  ReleaseBackBuffer();
 }
 
 CDataPage* CTableForm::DataPage() const { return dynamic_cast<CDataPage*>(m_pPage); }
@@ -111,25 +110,12 @@ void CTableForm::StartRefreshTimer() {
 }
 
 void CTableForm::MakeBackBuffer(int width, int height) {
-  ReleaseBackBuffer();
+  m_back.Release();
   m_tableRect.SetRect(0, 0, std::max(width, 0), std::max(height, 0));
   CDC* dc = GetDC();
   if (dc == nullptr) return;
-  if (m_backDC.CreateCompatibleDC(dc) && m_backBitmap.CreateCompatibleBitmap(dc, m_tableRect.Width(), m_tableRect.Height())) {
-    m_pOldBackBitmap = m_backDC.SelectObject(&m_backBitmap);
-  } else {
-    ReleaseBackBuffer();
-  }
+  m_back.Create(dc, m_tableRect.Width(), m_tableRect.Height());
   ReleaseDC(dc);
-}
-
-void CTableForm::ReleaseBackBuffer() {
-  if (m_backDC.GetSafeHdc() != nullptr) {
-    if (m_pOldBackBitmap != nullptr) m_backDC.SelectObject(m_pOldBackBitmap);
-    m_backDC.DeleteDC();
-  }
-  m_pOldBackBitmap = nullptr;
-  m_backBitmap.DeleteObject();
 }
 
 void CTableForm::PlaceScrollBar(CScrollBar** bar, UINT id, DWORD style, const CRect& rect, int minPos, int maxPos,
@@ -269,7 +255,7 @@ void CTableForm::OnSize(UINT type, int cx, int cy) {
 }
 
 void CTableForm::OnDestroy() {
-  ReleaseBackBuffer();
+  m_back.Release();
   ::SipShowIM(SIPF_OFF);
   // The ticker goes back before the window, and its children with it, are gone.
   ReleaseTicker();
@@ -307,15 +293,15 @@ void CTableForm::ReadHeaderColours() {
 }
 
 void CTableForm::RedrawTable() {
-  if (m_backDC.GetSafeHdc() == nullptr) return;
+  if (!m_back.IsOpen()) return;
   const bool configured = PageType() == 17;
   if (configured) ReadHeaderColours();
-  m_backDC.FillSolidRect(&m_tableRect, m_backgroundColour);
-  if (!configured) m_backDC.FillSolidRect(0, 0, m_tableRect.Width(), m_headerHeight, HEADER_BAND_COLOUR);
-  DrawCells(&m_backDC, m_tableRect);
+  m_back.FillSolidRect(&m_tableRect, m_backgroundColour);
+  if (!configured) m_back.FillSolidRect(0, 0, m_tableRect.Width(), m_headerHeight, HEADER_BAND_COLOUR);
+  DrawCells(&m_back, m_tableRect);
   CDC* dc = GetDC();
   if (dc == nullptr) return;
-  dc->BitBlt(2, m_titleBarHeight + 2, m_tableRect.Width(), m_tableRect.Height(), &m_backDC, 0, 0, SRCCOPY);
+  m_back.CopyTo(dc, 2, m_titleBarHeight + 2);
   ReleaseDC(dc);
 }
 

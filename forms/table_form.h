@@ -14,6 +14,7 @@
 #include "forms/table_layout.h"
 #include "forms/table_model.h"
 #include "platform/afx.h"
+#include "platform/gdi/memory_dc.h"
 
 constexpr UINT IDD_TABLE_FORM = 105;
 constexpr UINT_PTR TIMER_REFRESH = 1;
@@ -70,9 +71,7 @@ class CTableForm : public CPageForm {
   int m_thirdWidth = 0;        // (screen width - scroll-bar room) / 3: where cells wrap
   CRect m_clientRect;
   CRect m_tableRect;           // origin (0, 0); shown at (2, title bar height + 2)
-  CDC m_backDC;
-  CBitmap m_backBitmap;
-  CBitmap* m_pOldBackBitmap = nullptr;
+  CMemoryDC m_back;            // the table's rectangle
   CScrollBar* m_pHScroll = nullptr;  // 7001, created on first need
   CScrollBar* m_pVScroll = nullptr;  // 7002, created on first need
   COLORREF m_backgroundColour = RGB(0, 0, 0);
@@ -108,7 +107,6 @@ class CTableForm : public CPageForm {
   void StartRefreshTimer();
   // A new back buffer of the size, the table rectangle with it.
   void MakeBackBuffer(int width, int height);
-  void ReleaseBackBuffer();
   void PlaceScrollBar(CScrollBar** bar, UINT id, DWORD style, const CRect& rect, int minPos, int maxPos, int pos);
   void HideScrollBar(CScrollBar* bar);
   void SyncVerticalBar();

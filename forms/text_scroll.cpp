@@ -115,7 +115,7 @@ END_MESSAGE_MAP()
 
 CCtrlTextScroll::CCtrlTextScroll() : CDialog(IDD_TEXTSCROLL, nullptr), m_strText(TICKER_WELCOME_TEXT) {}
 
-CCtrlTextScroll::~CCtrlTextScroll() { DeleteBackBuffer(); }
+CCtrlTextScroll::~CCtrlTextScroll() = default;
 
 void CCtrlTextScroll::SetPosition() {
   if (m_hWnd == nullptr) return;
@@ -145,26 +145,26 @@ void CCtrlTextScroll::SetText(CString text) {
 }
 
 void CCtrlTextScroll::DrawTicker() {
-  if (m_hWnd == nullptr || m_dcMemory.GetSafeHdc() == nullptr) return;
+  if (m_hWnd == nullptr || !m_back.IsOpen()) return;
   CDC* dc = GetDC();
   if (dc == nullptr || dc->GetSafeHdc() == nullptr) return;
   CRect client;
   GetClientRect(&client);
 
-  m_dcMemory.SetBkMode(TRANSPARENT);
-  m_dcMemory.FillSolidRect(&client, TICKER_BACKGROUND);
+  m_back.SetBkMode(TRANSPARENT);
+  m_back.FillSolidRect(&client, TICKER_BACKGROUND);
   int x = m_rcText.left;
   for (const TickerSegment& segment : SplitTickerSegments(m_strText)) {
     // Segments that start beyond the right edge would draw nothing into the back buffer.
     if (x >= client.right) break;
     CRect measure(0, 0, 0, 0);
-    m_dcMemory.DrawText(segment.text, &measure, DT_CALCRECT | DT_SINGLELINE);
+    m_back.DrawText(segment.text, &measure, DT_CALCRECT | DT_SINGLELINE);
     CRect place(x, m_rcText.top, m_rcText.right, m_rcText.bottom);
-    m_dcMemory.SetTextColor(segment.color);
-    m_dcMemory.DrawText(segment.text, &place, DT_SINGLELINE);
+    m_back.SetTextColor(segment.color);
+    m_back.DrawText(segment.text, &place, DT_SINGLELINE);
     x += measure.Width();
   }
-  dc->BitBlt(0, 0, client.Width(), client.Height(), &m_dcMemory, 0, 0, SRCCOPY);
+  m_back.CopyTo(dc, 0, 0, client.Width(), client.Height());
   ReleaseDC(dc);
 }
 
@@ -282,29 +282,15 @@ void CCtrlTextScroll::OnDestroy() {
   CDialog::OnDestroy();
   // The drawing resources go with the window; a new window makes its own.
   m_bLaidOut = FALSE;
-  DeleteBackBuffer();
+  m_back.Release();
 }
 
 void CCtrlTextScroll::QueueFetch() { QueueDownload(m_hWnd, TickerRequestUrl(), DOWNLOAD_BACKGROUND); }
 
 void CCtrlTextScroll::CreateBackBuffer() {
-  if (m_dcMemory.GetSafeHdc() != nullptr && m_hOldBitmap != nullptr) {
-    m_dcMemory.SelectObject(m_hOldBitmap);
-    m_hOldBitmap = nullptr;
-  }
-  m_bmpBack.DeleteObject();
   CClientDC dc(this);
   if (dc.GetSafeHdc() == nullptr) return;
-  if (m_dcMemory.GetSafeHdc() == nullptr) m_dcMemory.CreateCompatibleDC(&dc);
   CRect client;
   GetClientRect(&client);
-  m_bmpBack.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  m_hOldBitmap = m_dcMemory.SelectObject(m_bmpBack.GetSafeHandle());
-}
-
-void CCtrlTextScroll::DeleteBackBuffer() {
-  if (m_dcMemory.GetSafeHdc() != nullptr && m_hOldBitmap != nullptr) m_dcMemory.SelectObject(m_hOldBitmap);
-  m_hOldBitmap = nullptr;
-  m_bmpBack.DeleteObject();
-  m_dcMemory.DeleteDC();
+  m_back.Create(&dc, client.Width(), client.Height());
 }

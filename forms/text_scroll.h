@@ -12,6 +12,7 @@
 
 #include "core/utf8_string.h"
 #include "platform/afx.h"
+#include "platform/gdi/memory_dc.h"
 
 // Posted by the scroll timer; the repaint of a batch of them is done once.
 constexpr UINT WM_TICKER_REDRAW = WM_USER + 300;  // 1324
@@ -83,9 +84,7 @@ class CCtrlTextScroll : public CDialog {
   int m_nHomeImageWidth = 0;
   BOOL m_bLaidOut = FALSE;
   int m_nScreenWidth = 0;        // SM_CXSCREEN at the last layout
-  CDC m_dcMemory;
-  CBitmap m_bmpBack;
-  HGDIOBJ m_hOldBitmap = nullptr;
+  CMemoryDC m_back;              // the client area
   int m_nStepBase = 0;           // 5 on a big screen, else 2
 
  protected:
@@ -102,8 +101,8 @@ class CCtrlTextScroll : public CDialog {
 
  private:
   void QueueFetch();
+  // A back buffer of the client's size; the DC and what is selected into it stay.
   void CreateBackBuffer();
-  void DeleteBackBuffer();
 };
 
 extern CCtrlTextScroll g_ticker;

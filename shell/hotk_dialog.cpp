@@ -12,6 +12,7 @@
 #include "core/skin.h"
 #include "core/variable_store.h"
 #include "forms/text_scroll.h"
+#include "platform/gdi/memory_dc.h"
 
 const char16_t* const HOTK_PROMPT_ENTER = u"请输入股票信息!";
 const char16_t* const HOTK_PROMPT_EMPTY = u"输入不能为空!";
@@ -567,10 +568,8 @@ void CHotKDlg::DrawBars() {
   const int height = window.Height();
   CClientDC dc(this);
   if (dc.GetSafeHdc() == nullptr) return;
-  CDC memory;
-  CBitmap picture;
-  if (!memory.CreateCompatibleDC(&dc) || !picture.CreateCompatibleBitmap(&dc, width, height)) return;
-  CBitmap* oldBitmap = memory.SelectObject(&picture);
+  CMemoryDC memory(&dc, width, height);
+  if (!memory.IsOpen()) return;
   memory.FillSolidRect(0, 0, width, height, kBlack);
 
   HBITMAP top = GetSkinImage(u"top0.png");
@@ -602,8 +601,7 @@ void CHotKDlg::DrawBars() {
   DrawHomeButton(this, &memory);
   DrawBottomButtons(this, &memory, m_bottomBarHeight);
 
-  dc.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  memory.CopyTo(&dc, 0, 0);
 }
 
 BOOL CHotKDlg::OnEraseBkgnd(CDC* dc) {
@@ -623,13 +621,11 @@ void CHotKDlg::OnPaint() {
     m_pressedKey = -1;
     return;
   }
-  CDC memory;
-  CBitmap picture;
-  if (!memory.CreateCompatibleDC(&paint) || !picture.CreateCompatibleBitmap(&paint, width, height)) {
+  CMemoryDC memory(&paint, width, height);
+  if (!memory.IsOpen()) {
     m_pressedKey = -1;
     return;
   }
-  CBitmap* oldBitmap = memory.SelectObject(&picture);
   memory.FillSolidRect(0, bandTop, width, bandBottom - bandTop, kBlack);
 
   const int count = HotKeyCount(m_keypadLayout);
@@ -660,8 +656,7 @@ void CHotKDlg::OnPaint() {
   memory.SelectObject(oldBrush);
   memory.SelectObject(oldPen);
 
-  paint.BitBlt(0, bandTop, width, bandBottom - bandTop, &memory, 0, bandTop, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  memory.CopyTo(&paint, 0, bandTop, width, bandBottom - bandTop, 0, bandTop);
   m_pressedKey = -1;
 }
 

@@ -12,6 +12,7 @@
 #include "core/tilde_codec.h"
 #include "core/variable_store.h"
 #include "forms/text_scroll.h"
+#include "platform/gdi/memory_dc.h"
 #include "shell/quilla_app.h"
 #include "shell/upgrade_dialog.h"
 
@@ -342,13 +343,11 @@ void CQuillaMainDialog::DrawBars() {
   const int height = window.Height();
   CDC* dc = GetDC();
   if (dc == nullptr) return;
-  CDC memory;
-  CBitmap picture;
-  if (!memory.CreateCompatibleDC(dc) || !picture.CreateCompatibleBitmap(dc, width, height)) {
+  CMemoryDC memory(dc, width, height);
+  if (!memory.IsOpen()) {
     ReleaseDC(dc);
     return;
   }
-  CBitmap* oldBitmap = memory.SelectObject(&picture);
   memory.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
 
   HBITMAP top = GetSkinImage(u"top0.png");
@@ -386,8 +385,7 @@ void CQuillaMainDialog::DrawBars() {
   DrawHomeButton(this, &memory);
   DrawBottomButtons(this, &memory, m_nBottomBarHeight);
 
-  dc->BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  memory.CopyTo(dc, 0, 0);
   ReleaseDC(dc);
 }
 

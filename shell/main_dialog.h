@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/action.h"
+#include "core/command_ids.h"
 #include "core/page.h"
 #include "core/utf8_string.h"
 #include "platform/afx.h"
@@ -19,8 +20,6 @@ constexpr UINT IDI_PROGRAM_ICON = 128;
 
 // Home icon i posts WM_COMMAND ID_HOME_ICON_FIRST + i.
 constexpr int ID_HOME_ICON_FIRST = 6600;
-constexpr int ID_NAV_COMMAND_FIRST = 6600;
-constexpr int ID_NAV_COMMAND_LAST = 6750;
 
 constexpr UINT_PTR TIMER_LOAD_SKIN = 88;             // every second until the skin is loaded
 constexpr UINT_PTR TIMER_QUEUE_VERSION_CHECK = 99;   // once, 100 ms after start

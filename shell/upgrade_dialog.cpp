@@ -2,6 +2,7 @@
 #include "shell/upgrade_dialog.h"
 
 #include "core/skin.h"
+#include "platform/gdi/memory_dc.h"
 
 namespace {
 constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
@@ -74,13 +75,11 @@ void CArbiterRefreshDlg::DrawPrompt() {
   const int height = client.Height();
   CDC* dc = GetDC();
   if (dc == nullptr) return;
-  CDC memory;
-  CBitmap picture;
-  if (!memory.CreateCompatibleDC(dc) || !picture.CreateCompatibleBitmap(dc, width, height)) {
+  CMemoryDC memory(dc, width, height);
+  if (!memory.IsOpen()) {
     ReleaseDC(dc);
     return;
   }
-  CBitmap* oldBitmap = memory.SelectObject(&picture);
   memory.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
 
   // The title bar across the client width at its own height.
@@ -99,8 +98,7 @@ void CArbiterRefreshDlg::DrawPrompt() {
   CRect textRect(20, 60, client.right - 20, client.bottom);
   memory.DrawText(PromptText(m_strDetail), &textRect, DT_WORDBREAK);
 
-  dc->BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  memory.CopyTo(dc, 0, 0);
   ReleaseDC(dc);
 }
 

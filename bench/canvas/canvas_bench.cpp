@@ -90,11 +90,9 @@ struct Screen {
 void BM_CanvasPage500Commands(benchmark::State& state) {
   const CUtf8String commands{CStringA(MixedCommands())};
   Screen screen;
-  CDC canvasDC;
-  CBitmap canvasBitmap;
+  CMemoryDC canvas;
   for (auto _ : state) {
-    canvas::PaintRecord(&screen.dc, &canvasDC, &canvasBitmap, kWidth, kCanvasHeight, kTitleBar,
-                        kCanvasHeight - kButtonBar, commands);
+    canvas::PaintRecord(&screen.dc, &canvas, kWidth, kCanvasHeight, kTitleBar, kCanvasHeight - kButtonBar, commands);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<long long>(state.iterations()) * 500);

@@ -152,6 +152,7 @@ struct FontMetrics {
   int height = 0;
   int ascent = 0;
   int descent = 0;
+  int internalLeading = 0;  // of the height above the em
   int aveWidth = 0;
   int maxWidth = 0;
 };

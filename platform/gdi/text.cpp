@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,10 +37,12 @@ struct Glyph {
 class RealFont {
  public:
   // The face is shared by every realised size; each has a size object of its own.
-  RealFont(FT_Face face, int em, int xPixels, bool bold) : bold_(bold) {
-    metrics_.height = em;
-    metrics_.ascent = (em * 84 + 50) / 100;
-    metrics_.descent = em - metrics_.ascent;
+  // The cell (ascent, descent) comes with the em; the glyphs are scaled to the em.
+  RealFont(FT_Face face, int em, int ascent, int descent, int xPixels, bool bold) : bold_(bold) {
+    metrics_.height = ascent + descent;
+    metrics_.ascent = ascent;
+    metrics_.descent = descent;
+    metrics_.internalLeading = std::max(0, metrics_.height - em);
     metrics_.aveWidth = std::max(1, (xPixels + 1) / 2);
     metrics_.maxWidth = std::max(1, xPixels);
     xPixels_ = xPixels;
@@ -239,12 +242,27 @@ class FontStream {
   Block blocks_[kBlocks];
 };
 
+// The face's cell in font units: the extents above and below the baseline that a font is
+// measured by (the OS/2 table's Windows ascent and descent), against the em.
+struct Cell {
+  long long em = 100, ascent = 84, descent = 16;  // no face: a cell without leading
+};
+
+// A realised size in pixels.
+struct FontCell {
+  int em = 0;
+  int ascent = 0;
+  int descent = 0;
+};
+
 struct FontLibrary {
   FT_Library library = nullptr;
   FontFile file;
   FT_Face face = nullptr;  // opened with the first font; every size shares it
   bool faceOpened = false;
-  std::map<std::tuple<int, int, bool>, std::unique_ptr<RealFont>> fonts;
+  Cell cell;
+  bool cellRead = false;
+  std::map<std::tuple<int, int, int, int, bool>, std::unique_ptr<RealFont>> fonts;
 
   FontLibrary() {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
@@ -272,11 +290,24 @@ struct FontLibrary {
     return face;
   }
 
-  RealFont* Get(int em, int xPixels, bool bold) {
-    auto key = std::make_tuple(em, xPixels, bold);
+  const Cell& FaceCell() {
+    if (!cellRead) {
+      cellRead = true;
+      if (FT_Face f = Face(); f != nullptr && f->units_per_EM > 0) {
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+        long long a = os2 != nullptr ? os2->usWinAscent : f->ascender;
+        long long d = os2 != nullptr ? os2->usWinDescent : -static_cast<long long>(f->descender);
+        if (a > 0 && d >= 0) cell = Cell{f->units_per_EM, a, d};
+      }
+    }
+    return cell;
+  }
+
+  RealFont* Get(int em, int ascent, int descent, int xPixels, bool bold) {
+    auto key = std::make_tuple(em, ascent, descent, xPixels, bold);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second.get();
-    auto font = std::make_unique<RealFont>(Face(), em, xPixels, bold);
+    auto font = std::make_unique<RealFont>(Face(), em, ascent, descent, xPixels, bold);
     RealFont* raw = font.get();
     fonts.emplace(key, std::move(font));
     return raw;
@@ -502,18 +533,40 @@ void DrawLineText(DeviceContext& dc, Painter& p, RealFont* f, const char16_t* s,
   }
 }
 
+// A LOGFONT height realised in the face: positive, the cell height (ascent plus descent, the
+// internal leading included); negative, the character height (the em); 0, the default size.
+FontCell CellOf(long lfHeight, const Cell& face) {
+  const long long unitsPerEm = face.em, ascentUnits = face.ascent, descentUnits = face.descent;
+  const long long units = ascentUnits + descentUnits;
+  const auto scale = [](long long v, long long num, long long den) { return (v * num + den / 2) / den; };
+  FontCell c;
+  if (lfHeight > 0) {
+    // The cell height: the em is what remains without the internal leading.
+    const long long h = std::clamp<long long>(lfHeight, 1, scale(512, units, unitsPerEm));
+    c.em = static_cast<int>(std::clamp<long long>(scale(h, unitsPerEm, units), 1, 512));
+    c.ascent = static_cast<int>(scale(h, ascentUnits, units));
+    c.descent = static_cast<int>(h - c.ascent);
+  } else {
+    // The character height (0: the default size); the cell adds the face's leading.
+    long long em = lfHeight < 0 ? -static_cast<long long>(lfHeight) : (9LL * ScreenDpi() + 36) / 72;
+    em = std::clamp<long long>(em, 1, 512);
+    c.em = static_cast<int>(em);
+    c.ascent = static_cast<int>(std::max<long long>(1, scale(em, ascentUnits, unitsPerEm)));
+    c.descent = static_cast<int>(scale(em, descentUnits, unitsPerEm));
+  }
+  return c;
+}
+
 constexpr Rect kNoClip{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
 
 }  // namespace
 
 RealFont* Realize(const FontObject* font) {
   const LOGFONT& lf = font->log;
-  long long em = lf.lfHeight < 0 ? -static_cast<long long>(lf.lfHeight) : lf.lfHeight;
-  if (em == 0) em = (9LL * ScreenDpi() + 36) / 72;
-  em = std::clamp<long long>(em, 1, 512);
-  long long x = lf.lfWidth > 0 ? 2LL * lf.lfWidth : em;
+  const FontCell c = CellOf(lf.lfHeight, Library().FaceCell());
+  long long x = lf.lfWidth > 0 ? 2LL * lf.lfWidth : c.em;
   x = std::clamp<long long>(x, 1, 1024);
-  return Library().Get(static_cast<int>(em), static_cast<int>(x), lf.lfWeight >= FW_SEMIBOLD);
+  return Library().Get(c.em, c.ascent, c.descent, static_cast<int>(x), lf.lfWeight >= FW_SEMIBOLD);
 }
 
 FontMetrics Metrics(RealFont* font) { return font->metrics(); }
@@ -637,7 +690,7 @@ BOOL GetTextMetrics(HDC handle, TEXTMETRIC* metrics) {
   metrics->tmHeight = m.height;
   metrics->tmAscent = m.ascent;
   metrics->tmDescent = m.descent;
-  metrics->tmInternalLeading = 0;
+  metrics->tmInternalLeading = m.internalLeading;
   metrics->tmExternalLeading = 0;
   metrics->tmAveCharWidth = m.aveWidth;
   metrics->tmMaxCharWidth = m.maxWidth;

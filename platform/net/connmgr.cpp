@@ -11,15 +11,23 @@
 namespace quilla::net {
 namespace {
 
-std::mutex g_lock;
-std::map<std::uintptr_t, GUID> g_connections;  // established connections of this process
-std::uintptr_t g_nextConnection = 0x2000;
+// The established connections of this process.
+struct ConnectionTable {
+  std::mutex lock;
+  std::map<std::uintptr_t, GUID> connections;
+  std::uintptr_t next = 0x2000;
+};
+
+ConnectionTable& State() {
+  static auto& state = *new ConnectionTable();
+  return state;
+}
 
 bool NetworkUp() { return quilla::device::ProfileValue("network", "up", "no") == "yes"; }
 
 bool Established(const GUID& guid) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  for (const auto& [id, g] : g_connections)
+  std::lock_guard<std::mutex> lock(State().lock);
+  for (const auto& [id, g] : State().connections)
     if (g == guid) return true;
   return false;
 }
@@ -177,9 +185,9 @@ HRESULT ConnMgrEstablishConnection(CONNMGR_CONNECTIONINFO* info, HANDLE* connect
   for (const PhoneBookEntry& e : ReadPhoneBook())
     if (e.guid == info->guidDestNet) known = true;
   if (!known) return E_FAIL;
-  std::lock_guard<std::mutex> lock(g_lock);
-  const std::uintptr_t id = g_nextConnection++;
-  g_connections[id] = info->guidDestNet;
+  std::lock_guard<std::mutex> lock(State().lock);
+  const std::uintptr_t id = State().next++;
+  State().connections[id] = info->guidDestNet;
   *connection = reinterpret_cast<HANDLE>(id);
   return S_OK;
 }
@@ -187,14 +195,14 @@ HRESULT ConnMgrEstablishConnection(CONNMGR_CONNECTIONINFO* info, HANDLE* connect
 HRESULT ConnMgrConnectionStatus(HANDLE connection, DWORD* status) {
   if (!status) return E_INVALIDARG;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (!g_connections.count(reinterpret_cast<std::uintptr_t>(connection))) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(State().lock);
+    if (!State().connections.count(reinterpret_cast<std::uintptr_t>(connection))) return E_INVALIDARG;
   }
   *status = NetworkUp() ? CONNMGR_STATUS_CONNECTED : CONNMGR_STATUS_DISCONNECTED;
   return S_OK;
 }
 
 HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG /*cache*/) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  return g_connections.erase(reinterpret_cast<std::uintptr_t>(connection)) ? S_OK : E_INVALIDARG;
+  std::lock_guard<std::mutex> lock(State().lock);
+  return State().connections.erase(reinterpret_cast<std::uintptr_t>(connection)) ? S_OK : E_INVALIDARG;
 }

@@ -18,14 +18,22 @@ constexpr DWORD kDeviceCount = 2;
 constexpr DWORD kCellularDevice = 1;
 const char16_t* const kLineNames[kDeviceCount] = {u"Modem Line", u"Cellular Line"};
 
-std::mutex g_lock;
-std::set<HLINEAPP> g_apps;
-std::map<HLINE, std::pair<HLINEAPP, DWORD>> g_lines;  // line → (application, device)
-DWORD g_nextHandle = 0x100;
+// The applications and lines this process has open.
+struct LineTable {
+  std::mutex lock;
+  std::set<HLINEAPP> apps;
+  std::map<HLINE, std::pair<HLINEAPP, DWORD>> lines;  // line → (application, device)
+  DWORD nextHandle = 0x100;
+};
+
+LineTable& State() {
+  static auto& state = *new LineTable();
+  return state;
+}
 
 bool AppOpen(HLINEAPP app) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  return g_apps.count(app) != 0;
+  std::lock_guard<std::mutex> lock(State().lock);
+  return State().apps.count(app) != 0;
 }
 
 // Puts a text with its terminator at the offset of a structure held in bytes.
@@ -48,10 +56,10 @@ LONG lineInitializeEx(HLINEAPP* lineApp, HINSTANCE, LINECALLBACK, LPCWSTR, DWORD
     params->dwNeededSize = 24;
     params->dwUsedSize = 24;
   }
-  std::lock_guard<std::mutex> lock(g_lock);
-  const HLINEAPP app = g_nextHandle++;
-  g_apps.insert(app);
-  if (params) params->hEvent = g_nextHandle++;
+  std::lock_guard<std::mutex> lock(State().lock);
+  const HLINEAPP app = State().nextHandle++;
+  State().apps.insert(app);
+  if (params) params->hEvent = State().nextHandle++;
   *lineApp = app;
   *numDevs = kDeviceCount;
   *apiVersion = kHighApi;
@@ -59,10 +67,10 @@ LONG lineInitializeEx(HLINEAPP* lineApp, HINSTANCE, LINECALLBACK, LPCWSTR, DWORD
 }
 
 LONG lineShutdown(HLINEAPP lineApp) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  if (!g_apps.erase(lineApp)) return LINEERR_INVALAPPHANDLE;
-  for (auto it = g_lines.begin(); it != g_lines.end();) {
-    if (it->second.first == lineApp) it = g_lines.erase(it);
+  std::lock_guard<std::mutex> lock(State().lock);
+  if (!State().apps.erase(lineApp)) return LINEERR_INVALAPPHANDLE;
+  for (auto it = State().lines.begin(); it != State().lines.end();) {
+    if (it->second.first == lineApp) it = State().lines.erase(it);
     else ++it;
   }
   return 0;
@@ -112,9 +120,9 @@ LONG lineOpen(HLINEAPP lineApp, DWORD deviceId, HLINE* line, DWORD apiVersion, D
   if (!line) return LINEERR_INVALPOINTER;
   if (apiVersion < kLowApi || apiVersion > kHighApi) return LINEERR_INCOMPATIBLEAPIVERSION;
   if (privileges == 0) return LINEERR_INVALPARAM;
-  std::lock_guard<std::mutex> lock(g_lock);
-  const HLINE h = g_nextHandle++;
-  g_lines[h] = {lineApp, deviceId};
+  std::lock_guard<std::mutex> lock(State().lock);
+  const HLINE h = State().nextHandle++;
+  State().lines[h] = {lineApp, deviceId};
   *line = h;
   return 0;
 }
@@ -131,16 +139,16 @@ LONG lineNegotiateExtVersion(HLINEAPP lineApp, DWORD deviceId, DWORD, DWORD lowE
 }
 
 LONG lineClose(HLINE line) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  return g_lines.erase(line) ? 0 : LINEERR_INVALLINEHANDLE;
+  std::lock_guard<std::mutex> lock(State().lock);
+  return State().lines.erase(line) ? 0 : LINEERR_INVALLINEHANDLE;
 }
 
 LONG lineGetGeneralInfo(HLINE line, LINEGENERALINFO* info) {
   DWORD device;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
-    auto it = g_lines.find(line);
-    if (it == g_lines.end()) return LINEERR_INVALLINEHANDLE;
+    std::lock_guard<std::mutex> lock(State().lock);
+    auto it = State().lines.find(line);
+    if (it == State().lines.end()) return LINEERR_INVALLINEHANDLE;
     device = it->second.second;
   }
   if (!info) return LINEERR_INVALPOINTER;

@@ -21,13 +21,28 @@ namespace quilla::net {
 namespace detail {
 namespace {
 
-constexpr int kSliceMs = 50;              // how often a blocking wait looks for a close
+constexpr int kSliceMs = 50;  // how often a blocking wait looks for a close
+constexpr int kDefaultTimeoutMs = 30000;
 
-std::atomic<int> g_connectTimeoutMs{30000};
-std::atomic<int> g_sendTimeoutMs{30000};
-std::atomic<int> g_receiveTimeoutMs{30000};
-std::mutex g_caLock;
-std::string g_caBundle;
+// The time-outs and the certificate authorities of every exchange.
+struct Settings {
+  std::atomic<int> connectTimeoutMs{kDefaultTimeoutMs};
+  std::atomic<int> sendTimeoutMs{kDefaultTimeoutMs};
+  std::atomic<int> receiveTimeoutMs{kDefaultTimeoutMs};
+  std::mutex caLock;
+  std::string caBundle;  // empty: the system's
+
+  void Reset() {
+    connectTimeoutMs = sendTimeoutMs = receiveTimeoutMs = kDefaultTimeoutMs;
+    std::lock_guard<std::mutex> lock(caLock);
+    caBundle.clear();
+  }
+};
+
+Settings& State() {
+  static auto& state = *new Settings();
+  return state;
+}
 
 int XferInfo(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Handle*>(clientp)->Aborted() ? 1 : 0;
@@ -50,7 +65,7 @@ bool ConnectThroughCurl(Handle& r) {
   lib->setopt(r.curl, CURLOPT_NOSIGNAL, 1L);
   lib->setopt(r.curl, CURLOPT_PROXY, "");
   lib->setopt(r.curl, CURLOPT_NOPROXY, "*");
-  lib->setopt(r.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
+  lib->setopt(r.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(State().connectTimeoutMs.load()));
   lib->setopt(r.curl, CURLOPT_ERRORBUFFER, detail);
   lib->setopt(r.curl, CURLOPT_NOPROGRESS, 0L);
   lib->setopt(r.curl, CURLOPT_XFERINFOFUNCTION, XferInfo);
@@ -58,8 +73,8 @@ bool ConnectThroughCurl(Handle& r) {
   if (r.secure) {
     lib->setopt(r.curl, CURLOPT_SSL_VERIFYPEER, 1L);
     lib->setopt(r.curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    std::lock_guard<std::mutex> lock(g_caLock);
-    if (!g_caBundle.empty()) lib->setopt(r.curl, CURLOPT_CAINFO, g_caBundle.c_str());  // copied by curl
+    std::lock_guard<std::mutex> lock(State().caLock);
+    if (!State().caBundle.empty()) lib->setopt(r.curl, CURLOPT_CAINFO, State().caBundle.c_str());  // copied by curl
   }
   const CURLcode code = lib->perform(r.curl);
   lib->setopt(r.curl, CURLOPT_ERRORBUFFER, nullptr);
@@ -115,7 +130,7 @@ bool ConnectDirect(Handle& r, const in_addr& address) {
     SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
     return false;
   }
-  if (Wait(r, POLLOUT, NowMs() + g_connectTimeoutMs.load()) <= 0) return false;
+  if (Wait(r, POLLOUT, NowMs() + State().connectTimeoutMs.load()) <= 0) return false;
   int error = 0;
   socklen_t size = sizeof error;
   if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
@@ -157,7 +172,7 @@ bool Connect(Handle& r) {
   return ConnectThroughCurl(r);
 }
 
-long long ReceiveDeadline() { return NowMs() + g_receiveTimeoutMs.load(); }
+long long ReceiveDeadline() { return NowMs() + State().receiveTimeoutMs.load(); }
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -172,7 +187,7 @@ void ResetExchange(Handle& r) {
 
 bool SendAll(Handle& r, const std::string& data) {
   size_t done = 0;
-  long long deadline = NowMs() + g_sendTimeoutMs.load();
+  long long deadline = NowMs() + State().sendTimeoutMs.load();
   while (done < data.size()) {
     if (r.Aborted()) {
       SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
@@ -189,7 +204,7 @@ bool SendAll(Handle& r, const std::string& data) {
       return false;
     }
     done += n;
-    deadline = NowMs() + g_sendTimeoutMs.load();
+    deadline = NowMs() + State().sendTimeoutMs.load();
   }
   return true;
 }
@@ -244,14 +259,16 @@ bool ReceiveHeaders(Handle& r) {
 }  // namespace detail
 
 void SetCaBundle(const std::string& pemPath) {
-  std::lock_guard<std::mutex> lock(detail::g_caLock);
-  detail::g_caBundle = pemPath;
+  std::lock_guard<std::mutex> lock(detail::State().caLock);
+  detail::State().caBundle = pemPath;
 }
 
+void ResetSettings() { detail::State().Reset(); }
+
 void SetTimeouts(int connectMs, int sendMs, int receiveMs) {
-  detail::g_connectTimeoutMs = std::max(1, connectMs);
-  detail::g_sendTimeoutMs = std::max(1, sendMs);
-  detail::g_receiveTimeoutMs = std::max(1, receiveMs);
+  detail::State().connectTimeoutMs = std::max(1, connectMs);
+  detail::State().sendTimeoutMs = std::max(1, sendMs);
+  detail::State().receiveTimeoutMs = std::max(1, receiveMs);
 }
 
 }  // namespace quilla::net

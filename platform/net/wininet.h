@@ -135,4 +135,7 @@ void SetTimeouts(int connectMs, int sendMs, int receiveMs);
 // or the PEM file named (tests).
 void SetCaBundle(const std::string& pemPath);
 
+// The time-outs and the certificate authorities back at their defaults (tests).
+void ResetSettings();
+
 }  // namespace quilla::net

@@ -48,10 +48,18 @@ struct OpenKey {
   std::u16string path;
 };
 
-std::mutex g_lock;  // guards the handle table and serialises this process's file access
-std::map<std::uintptr_t, OpenKey> g_handles;
-std::uintptr_t g_nextHandle = 0x1000;  // never reused within a run
-std::function<void()> g_writeHook;
+// The open keys; the lock also serialises this process's file access.
+struct RegistryState {
+  std::mutex lock;
+  std::map<std::uintptr_t, OpenKey> handles;
+  std::uintptr_t nextHandle = 0x1000;  // never reused within a run
+  std::function<void()> writeHook;  // tests
+};
+
+RegistryState& State() {
+  static auto& state = *new RegistryState();
+  return state;
+}
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -138,7 +146,7 @@ bool Save(const Registry& reg, std::optional<FileIdentity>* written = nullptr) {
   if (fd < 0) return false;
   const size_t half = text.size() / 2;
   bool ok = WriteAll(fd, text.data(), half);
-  if (ok && g_writeHook) g_writeHook();
+  if (ok && State().writeHook) State().writeHook();
   ok = ok && WriteAll(fd, text.data() + half, text.size() - half) && ::fsync(fd) == 0;
   struct stat st {};
   if (written != nullptr) *written = ok && ::fstat(fd, &st) == 0 ? std::optional(IdentityOf(st)) : std::nullopt;
@@ -185,7 +193,7 @@ int g_batchDepth = 0;
 std::unique_ptr<FileLock> g_batchLock;
 std::optional<Registry> g_pending;
 
-// The registry as it stands for this process (its batch's changes included). Under g_lock.
+// The registry as it stands for this process (its batch's changes included). Under State().lock.
 const Registry& Current() {
   if (g_pending) return *g_pending;
   const std::string path = RegistryFilePath();
@@ -247,8 +255,8 @@ std::u16string JoinPath(const std::u16string& base, LPCWSTR sub) {
 std::optional<OpenKey> Resolve(HKEY key) {
   if (key == HKEY_CURRENT_USER) return OpenKey{kUser, u""};
   if (key == HKEY_LOCAL_MACHINE) return OpenKey{kMachine, u""};
-  const auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(key));
-  if (it == g_handles.end()) return std::nullopt;
+  const auto it = State().handles.find(reinterpret_cast<std::uintptr_t>(key));
+  if (it == State().handles.end()) return std::nullopt;
   return it->second;
 }
 
@@ -267,8 +275,8 @@ auto FindValue(K& key, std::u16string_view name) -> decltype(&key.values.front()
 }
 
 HKEY NewHandle(int hive, std::u16string path) {
-  const std::uintptr_t h = g_nextHandle++;
-  g_handles[h] = OpenKey{hive, std::move(path)};
+  const std::uintptr_t h = State().nextHandle++;
+  State().handles[h] = OpenKey{hive, std::move(path)};
   return reinterpret_cast<HKEY>(h);
 }
 
@@ -277,17 +285,17 @@ HKEY NewHandle(int hive, std::u16string path) {
 std::string RegistryFilePath() { return quilla::device::Root() + "/registry.dat"; }
 
 void SetRegistryWriteHookForTesting(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  g_writeHook = std::move(hook);
+  std::lock_guard<std::mutex> lock(State().lock);
+  State().writeHook = std::move(hook);
 }
 
 RegistryBatch::RegistryBatch() {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   if (g_batchDepth++ == 0 && !quilla::device::Root().empty()) g_batchLock = std::make_unique<FileLock>();
 }
 
 RegistryBatch::~RegistryBatch() {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   if (--g_batchDepth > 0) return;
   if (g_pending) {
     g_cache.reg = std::move(*g_pending);
@@ -304,7 +312,7 @@ using namespace quilla::sys;
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (result == nullptr) return quilla::sys::kErrorInvalidParameter;
   *result = nullptr;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> base = Resolve(key);
   if (!base) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_FILE_NOT_FOUND;
@@ -322,7 +330,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
                      LPDWORD disposition) {
   if (result == nullptr) return quilla::sys::kErrorInvalidParameter;
   *result = nullptr;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> base = Resolve(key);
   if (!base) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_CANTWRITE;
@@ -353,7 +361,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
   if (data != nullptr && size == nullptr) return quilla::sys::kErrorInvalidParameter;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> open = Resolve(key);
   if (!open) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_FILE_NOT_FOUND;
@@ -380,7 +388,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
   if (type != REG_SZ && type != REG_BINARY && type != REG_DWORD) return quilla::sys::kErrorInvalidParameter;
   if (type == REG_DWORD && size != 4) return quilla::sys::kErrorInvalidParameter;
   if (data == nullptr && size != 0) return quilla::sys::kErrorInvalidParameter;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(State().lock);
   const std::optional<OpenKey> open = Resolve(key);
   if (!open) return quilla::sys::kErrorInvalidHandle;
   if (quilla::device::Root().empty()) return ERROR_CANTWRITE;
@@ -412,6 +420,6 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
 
 LONG RegCloseKey(HKEY key) {
   if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
-  std::lock_guard<std::mutex> lock(g_lock);
-  return g_handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS : quilla::sys::kErrorInvalidHandle;
+  std::lock_guard<std::mutex> lock(State().lock);
+  return State().handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS : quilla::sys::kErrorInvalidHandle;
 }

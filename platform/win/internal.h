@@ -105,6 +105,5 @@ void InstallRemoteExecutor();
 // The pump's PreTranslateMessage walk from the target up through parents and owners.
 bool PreTranslateWalk(MSG* msg);
 // Queue internals for the window manager.
-void ClearQueues();
 void NotifyQueue();
 }  // namespace quilla::win::detail

@@ -278,14 +278,24 @@ void RemoveTimersOf(HWND hwnd) {
   }
 }
 
-void ClearQueues() {
-  std::lock_guard<std::mutex> lock(Queue().lock);
-  Queue().posted.clear();
-  Queue().raw.clear();
-  Queue().cooked.clear();
-  Queue().timers.clear();
-  Queue().quit = false;
-  Queue().penDown = false;
+void QueueState::Reset() {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    posted.clear();
+    raw.clear();
+    cooked.clear();
+    timers.clear();
+    quit = false;
+    penDown = false;
+    uiEnded = false;
+    idleHook = nullptr;
+    idlePollMs = 10;
+  }
+  openRequests = 0;
+  virtualClock = true;
+  virtualNow = 0;
+  std::lock_guard<std::mutex> guard(answerLock);
+  answer.reset();
 }
 
 void NotifyQueue() { Queue().cv.notify_all(); }

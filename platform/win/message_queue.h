@@ -69,6 +69,10 @@ struct QueueState {
   // The virtual clock.
   std::atomic<bool> virtualClock{false};
   std::atomic<std::uint64_t> virtualNow{0};
+
+  // Empty queues, no timers, no idle hook, no pending answer, the UI thread not ended, no open
+  // request, the virtual clock at 0.
+  void Reset();
 };
 QueueState& Queue();
 

@@ -16,17 +16,25 @@ namespace {
 // Handles for remote windows come from a range of their own, far above the local ones.
 constexpr std::uintptr_t kRemoteBase = 0x7F0000000000ull;
 
-std::mutex g_remoteLock;
-auto& g_remote = *new std::map<std::uintptr_t, std::pair<int, std::uint64_t>>();  // handle -> (pid, id)
-std::uintptr_t g_nextRemote = kRemoteBase;
+// The remote windows seen so far, by the handles given to them.
+struct RemoteTable {
+  std::mutex lock;
+  std::map<std::uintptr_t, std::pair<int, std::uint64_t>> windows;  // handle -> (pid, id)
+  std::uintptr_t next = kRemoteBase;
+};
+
+RemoteTable& State() {
+  static auto& state = *new RemoteTable();
+  return state;
+}
 
 HWND RemoteHandleFor(const procwin::RemoteWindow& rw) {
-  std::lock_guard<std::mutex> lock(g_remoteLock);
-  for (const auto& [h, key] : g_remote)
+  std::lock_guard<std::mutex> lock(State().lock);
+  for (const auto& [h, key] : State().windows)
     if (key.first == rw.pid && key.second == rw.id) return reinterpret_cast<HWND>(h);
-  g_nextRemote += 4;
-  g_remote[g_nextRemote] = {rw.pid, rw.id};
-  return reinterpret_cast<HWND>(g_nextRemote);
+  State().next += 4;
+  State().windows[State().next] = {rw.pid, rw.id};
+  return reinterpret_cast<HWND>(State().next);
 }
 
 }  // namespace
@@ -34,16 +42,16 @@ HWND RemoteHandleFor(const procwin::RemoteWindow& rw) {
 bool IsRemoteHandle(HWND hwnd) {
   const auto v = reinterpret_cast<std::uintptr_t>(hwnd);
   if (v < kRemoteBase) return false;
-  std::lock_guard<std::mutex> lock(g_remoteLock);
-  return g_remote.count(v) != 0;
+  std::lock_guard<std::mutex> lock(State().lock);
+  return State().windows.count(v) != 0;
 }
 
 bool SendRemote(HWND hwnd, int request, int argument) {
   std::pair<int, std::uint64_t> key;
   {
-    std::lock_guard<std::mutex> lock(g_remoteLock);
-    auto it = g_remote.find(reinterpret_cast<std::uintptr_t>(hwnd));
-    if (it == g_remote.end()) return false;
+    std::lock_guard<std::mutex> lock(State().lock);
+    auto it = State().windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    if (it == State().windows.end()) return false;
     key = it->second;
   }
   procwin::RemoteWindow rw;

@@ -187,19 +187,7 @@ void SetVirtualClockForTests(std::uint64_t ms) {
 void ResetForTests() {
   BindUiThread();
   ResetWindowState();
-  ClearQueues();
-  {
-    std::lock_guard<std::mutex> lock(Queue().lock);
-    Queue().uiEnded = false;
-  }
-  Queue().openRequests = 0;
-  Queue().virtualClock = true;
-  Queue().virtualNow = 0;
-  {
-    std::lock_guard<std::mutex> lock(Queue().answerLock);
-    Queue().answer.reset();
-  }
-  SetIdleHook(nullptr, 10);
+  Queue().Reset();
 }
 
 }  // namespace quilla::win

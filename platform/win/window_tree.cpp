@@ -514,12 +514,16 @@ void DestroyAllWindows() {
   for (int guard = 0; guard < 1000 && !Tree().top.empty(); ++guard) ::DestroyWindow(ToHandle(Tree().top.back()));
 }
 
+void TreeState::Reset() {
+  focus = active = capture = nullptr;
+  cursor = POINT{0, 0};
+  std::lock_guard<std::mutex> lock(modalLock);
+  modal.clear();
+}
+
 void ResetWindowState() {
   DestroyAllWindows();
-  Tree().focus = Tree().active = Tree().capture = nullptr;
-  Tree().cursor = POINT{0, 0};
-  std::lock_guard<std::mutex> lock(Tree().modalLock);
-  Tree().modal.clear();
+  Tree().Reset();
 }
 
 CWnd* WrapperFor(HWND hwnd) {

@@ -45,6 +45,10 @@ struct TreeState {
   std::vector<HWND> modal;  // innermost last
 
   CWnd* (*mainQuery)() = nullptr;
+
+  // Focus, activation, capture, the cursor and the modal stack as at start-up (the windows are
+  // destroyed first).
+  void Reset();
 };
 TreeState& Tree();
 

@@ -162,7 +162,9 @@ TEST(IntradayDrawTest, TheDelayLabel) {
 }
 
 TEST(IntradayDrawTest, TheDelayArrowIsDashedAtItsWidth) {
-  Drawn d(nullptr, "1", 10000, Flat(100, 10000));
+  // A chart taller than 240x320's: there the arrow runs along the price pane's bottom edge,
+  // under its frame.
+  Drawn d(nullptr, "1", 10000, Flat(100, 10000), 240, 380);
   d.Draw();
   d.canvas.Save("intraday-delay-mark");
   const int y0 = d.c.plotTop;

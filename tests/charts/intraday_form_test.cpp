@@ -373,9 +373,10 @@ TEST_F(IntradayFormTest, KeysMoveTheCursorWithItsLineAndBox) {
 TEST_F(IntradayFormTest, TapsPlaceTheCursorAndPutTheBoxAway) {
   Open(DemoPage(0, 150));
   CIntradayChart& c = Chart();
-  const POINT early = AtMinute(20);
+  // A minute is narrower than a pixel: 20 has no column of its own, 21 has.
+  const POINT early = AtMinute(21);
   Tap(early.x, early.y);
-  EXPECT_EQ(c.cursor, 20);
+  EXPECT_EQ(c.cursor, 21);
   EXPECT_EQ(c.rightHalf, 0);
   EXPECT_EQ(c.readoutBox.left, c.chartLeft + c.chartWidth / 2);
   // Minute 200 with 150 loaded: the last one, the box to the left.

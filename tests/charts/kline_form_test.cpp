@@ -81,8 +81,8 @@ TEST_F(KLineFormTest, OpensOnTheNewestBars) {
     EXPECT_EQ(c.indicatorKind, 0);
     EXPECT_EQ(g_barWidth, 2);
     EXPECT_EQ(c.metrics.linkRows, 1);
-    ASSERT_NE(form_->m_pList, nullptr);
-    EXPECT_EQ(form_->m_pList->GetItemCount(), 1);
+    ASSERT_NE(form_->m_links.List(), nullptr);
+    EXPECT_EQ(form_->m_links.Count(), 1);
     formstest::Shot("kline-form-" + std::to_string(size.first));
     form_->DestroyWindow();
   }
@@ -135,6 +135,7 @@ TEST_F(KLineFormTest, TapsPlaceTheCursorAndTheBoxAwayFromIt) {
   EXPECT_EQ(c.readoutRect.left, c.pricePane.left + c.pricePane.width / 2);
   const int right = c.firstVisible + c.visibleCount - 3;
   p = AtBar(right);
+  p.y = c.metrics.titleBarHeight + c.readoutRect.top - 1;  // the box reaches into the volume pane: above it
   Tap(p.x, p.y);
   EXPECT_EQ(c.cursor, right);
   EXPECT_EQ(c.readoutRect.left, c.pricePane.left);
@@ -238,9 +239,7 @@ TEST_F(KLineFormTest, TurningTheScreenLaysTheChartOutAgain) {
   EXPECT_LT(c.pricePane.height, portraitPriceHeight);
   EXPECT_EQ(c.cursor, 241);
   EXPECT_EQ(c.firstVisible + c.visibleCount, 242);
-  BITMAP bitmap{};
-  form_->m_backBitmap.GetBitmap(&bitmap);
-  EXPECT_EQ(bitmap.bmWidth, 320);
+  EXPECT_EQ(form_->m_backBuffer.Width(), 320);
   formstest::Shot("kline-form-landscape");
   quilla::win::Rotate();
   formstest::Pump();

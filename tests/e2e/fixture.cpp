@@ -490,7 +490,7 @@ Point DeviceTest::HomeIcon(int index, const Screen& s) {
   return Point{gx + column * (iw + gx) + iw / 2, th + gy + row * (ih + gy) + ih / 2};
 }
 
-int DeviceTest::ButtonBarHeight(const Screen& s) { return s.Big() ? 42 : 20; }
+int DeviceTest::ButtonBarHeight(const Screen& s) { return s.Big() ? 51 : 20; }
 
 Point DeviceTest::ListRow(int row, const Screen& s) {
   const int h = ButtonBarHeight(s);

@@ -195,7 +195,7 @@ class DeviceTest : public ::testing::Test {
   // The centre of home icon index (0..8, three rows of three).
   static Point HomeIcon(int index, const Screen& s);
   // The height of a list row and of the action-button bar: the text height of the forms' font
-  // + 4, times 3/2, at least 20 (20 on the small screen, 42 on the big one with this build's
+  // + 4, times 3/2, at least 20 (20 on the small screen, 51 on the big one with this build's
   // fonts).
   static int ButtonBarHeight(const Screen& s);
   // The middle of row `row` (from 0) of a list page's list, which starts under the title bar.

@@ -319,25 +319,26 @@ TEST_F(ArticleFormTest, BodyIsWrappedWithoutItsTags) {
   EXPECT_EQ(Utf8(form_->BodyLine(2)), "第三段");
   EXPECT_EQ(form_->m_titleLineCount, 1);
   EXPECT_EQ(form_->m_secondLineCount, 1);
-  EXPECT_EQ(form_->m_lineHeight, 16);
+  EXPECT_EQ(form_->m_lineHeight, 22);
   // Drawn in black: nothing of the tag's red on the screen.
   const CRect sheet(4, 28, 236, 260);
   EXPECT_EQ(formstest::CountPixels(sheet, RGB(255, 0, 0)), 0);
   EXPECT_GT(formstest::CountPixels(sheet, article::kBodyColour), 0);
 }
 
-// Line counts of fixed texts: 16 CJK characters fill a line at both sizes (197 pixels of 12-pixel
-// characters on QVGA, 405 of 24 on VGA); a longer line is never cut.
+// Line counts of fixed texts: 15 CJK characters fill a line on QVGA (191 pixels of 12-pixel
+// characters), 16 on VGA (388 of 24); a longer line is never cut.
 TEST_F(ArticleFormTest, LineCountsAtBothWidths) {
   const CString sixteen(u"一二三四五六七八九十甲乙丙丁戊己");
+  const CString fifteen = sixteen.Left(15);
   struct Case {
     int width, height;
     CString body;
     int lines;
   } cases[] = {
-      {240, 320, sixteen, 1},
-      {240, 320, sixteen + u"庚", 2},
-      {240, 320, sixteen + sixteen + sixteen, 3},
+      {240, 320, fifteen, 1},
+      {240, 320, sixteen, 2},
+      {240, 320, fifteen + fifteen + fifteen, 3},
       {480, 640, sixteen, 1},
       {480, 640, sixteen + u"庚", 2},
       {320, 240, sixteen + sixteen, 2},
@@ -469,10 +470,10 @@ TEST_F(ArticleFormTest, TurningTheScreenWrapsAgainAndReturnsToTheTop) {
   EXPECT_EQ(bar.right, 320 - 2);
   formstest::Shot("article_form_320x240");
 
-  // Nine short lines fit the portrait sheet but not the landscape one: after the turn to
+  // Seven short lines fit the portrait sheet but not the landscape one: after the turn to
   // portrait the bar goes and the text is at its top again.
   form_->DestroyWindow();
-  Open(ArticlePage(u"标题", u"日期", ShortLines(9)));
+  Open(ArticlePage(u"标题", u"日期", ShortLines(7)));
   ASSERT_TRUE(form_->HasScrollBar());
   Scroll(SB_PAGEDOWN);
   ASSERT_NE(form_->m_scrollOffset, 0);

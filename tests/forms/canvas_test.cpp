@@ -230,9 +230,8 @@ TEST(CanvasCommandsTest, HostileNumbersAndEndlessLists) {
 TEST(CanvasRecordTest, ClearedCanvasCopiedToItsPlace) {
   MemoryCanvas target(12, 12);
   target.dc()->FillSolidRect(0, 0, 12, 12, WHITE);
-  CDC dc;
-  CBitmap bitmap;
-  canvas::PaintRecord(target.dc(), &dc, &bitmap, 10, 8, 2, 6, U("C#FF0000,,0,2,10,0;"));
+  CMemoryDC dc;
+  canvas::PaintRecord(target.dc(), &dc, 10, 8, 2, 6, U("C#FF0000,,0,2,10,0;"));
   EXPECT_EQ(dc.GetSafeHdc(), nullptr);  // released again
   const std::vector<std::string> white = target.Footprint(WHITE);
   const std::vector<std::string> red = target.Footprint(RED);
@@ -243,7 +242,7 @@ TEST(CanvasRecordTest, ClearedCanvasCopiedToItsPlace) {
   EXPECT_EQ(white[8], "############");  // six rows copied
   // Without area nothing is drawn at all.
   for (const auto& size : {std::pair{0, 8}, std::pair{10, 0}, std::pair{-5, 8}, std::pair{10, -60}}) {
-    canvas::PaintRecord(target.dc(), &dc, &bitmap, size.first, size.second, 0, 12, U("C#FF0000,,0,99,99,0;"));
+    canvas::PaintRecord(target.dc(), &dc, size.first, size.second, 0, 12, U("C#FF0000,,0,99,99,0;"));
     EXPECT_EQ(target.Count(RED), 12) << size.first << "x" << size.second;
   }
 }

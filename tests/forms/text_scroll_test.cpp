@@ -596,7 +596,7 @@ TEST_F(TickerTest, RotationRebuildsTheBufferAndRestarts) {
   EXPECT_EQ(ScreenRect(), CRect(46, 240 - 36, 320, 240 - 36 + 18));
   // The back buffer has the new client size.
   BITMAP info{};
-  ASSERT_NE(ticker.m_bmpBack.GetBitmap(&info), 0);
+  ASSERT_NE(ticker.m_back.Bitmap()->GetBitmap(&info), 0);
   CRect client;
   ticker.GetClientRect(&client);
   EXPECT_EQ(info.bmWidth, client.Width());
@@ -606,9 +606,9 @@ TEST_F(TickerTest, RotationRebuildsTheBufferAndRestarts) {
   formstest::Shot("ticker_rotated_320x240");
   // A resize without a new screen width keeps the buffer and the scroll.
   Ticks(2);
-  const HGDIOBJ buffer = ticker.m_bmpBack.GetSafeHandle();
+  const HGDIOBJ buffer = ticker.m_back.Bitmap()->GetSafeHandle();
   ticker.MoveWindow(46, 204, 200, 18);
-  EXPECT_EQ(ticker.m_bmpBack.GetSafeHandle(), buffer);
+  EXPECT_EQ(ticker.m_back.Bitmap()->GetSafeHandle(), buffer);
   EXPECT_EQ(ticker.m_rcText.left, -6);
 }
 

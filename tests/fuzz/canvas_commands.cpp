@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   picture.CreateCompatibleBitmap(&target, 64, 48);
   CBitmap* old = target.SelectObject(&picture);
   canvas::RunCommands(&target, bytes.data(), static_cast<int>(bytes.size()));
-  CDC canvasDC;
-  CBitmap canvasBitmap;
-  canvas::PaintRecord(&target, &canvasDC, &canvasBitmap, 48, 40, 4, 36, commands);
+  CMemoryDC canvas;
+  canvas::PaintRecord(&target, &canvas, 48, 40, 4, 36, commands);
   target.SelectObject(old);
   return 0;
 }

@@ -195,7 +195,8 @@ TEST_F(FundCharts, TapsAndKeysMoveTheCursorOverTheDataAndATurnKeepsIt) {
 
       ASSERT_TRUE(ReadPng(left, &p));
       ExpectCursorOn(p, plot, c, k - 1);
-      EXPECT_EQ(ColumnCount(p, plot.X(k) + 1, plot.top, plot.Bottom(), kCursor), 0);
+      // The date box's frame stands on the plot's last row.
+      EXPECT_EQ(ColumnCount(p, plot.X(k) + 1, plot.top, plot.Bottom() - 1, kCursor), 0);
 
       const int k2 = plot.IndexAt(inRightHalf.x);
       ASSERT_TRUE(ReadPng(right, &p));

@@ -18,7 +18,7 @@
 
 #include "charts/intraday_chart.h"
 #include "core/skin.h"
-#include "tests/e2e/chart_surface.h"
+#include "tests/support/chart_surface.h"
 #include "tests/e2e/fixture.h"
 #include "tools/minutegen/minute_walk.h"
 
@@ -73,7 +73,7 @@ class Reference {
   // The pixels of the chart (below the title bar, down to the link list) that differ between
   // the screenshot and the chart drawn here.
   int Differences(const Picture& shot) {
-    chart.Redraw(&surface_.dc, TRUE, TRUE, GetSkinImage(u"btdldown.png"));
+    chart.Redraw(&surface_.dc, true, true, GetSkinImage(u"btdldown.png"));
     return surface_.Differences(shot, chart.metrics.titleBarHeight, chart.ChartHeight() - chart.LinkListHeight(),
                                 screen_.width);
   }

@@ -18,12 +18,9 @@
 #include "charts/indicators/indicator.h"
 #include "charts/kline_chart.h"
 #include "core/skin.h"
-#include "platform/device.h"
-#include "platform/gdi/gdi.h"
-#include "platform/win/host.h"
-#include "platform/win/resources.h"
 #include "shell/hotk_dialog.h"
 #include "tests/e2e/fixture.h"
+#include "tests/support/chart_surface.h"
 #include "tools/klinegen/kline_walk.h"
 
 namespace {
@@ -39,44 +36,24 @@ std::vector<klinegen::WalkBar> DemoWalk(int security) {
 class Reference {
  public:
   // The device root of a finished run holds the skin the program drew its bars from.
-  Reference(const Screen& s, int security, const fs::path& root) : screen_(s) {
-    quilla::win::ResetForTests();
-    quilla::win::InitScreen(s.width, s.height);
-    quilla::device::SetRoot(root.string());
-    ClearSkinImages();
-    LoadSkinImages(s.Big() ? u"\\Program Files\\Quilla\\ImageBig\\" : u"\\Program Files\\Quilla\\ImageSmall\\");
-    const int side = std::max(s.width, s.height);
-    surface_.Resize(side, side);
-    hdc_ = quilla::gdi::CreateSurfaceDC(&surface_, POINT{0, 0}, {RECT{0, 0, side, side}});
-    dc_.Attach(hdc_);
-
-    // The form's measures: the system font's text unit, the skin's bars, the dialog's font.
-    CRect r(0, 0, 0, 0);
-    dc_.DrawText(CString(u"中"), &r, DT_CALCRECT | DT_SINGLELINE);
+  Reference(const Screen& s, int security, const fs::path& root) : surface_(s, root), screen_(s) {
     KLineMetrics& m = chart.metrics;
-    m.buttonBarHeight = r.Height() + 4 > 20 ? (r.Height() + 4) * 3 / 2 : 20;
-    m.halfTextHeight = (r.Height() + 1) / 2;
-    const Bars bars = DeviceTest::SkinBars(s);
-    m.titleBarHeight = bars.titleHeight;
-    m.bottomBarHeight = bars.bottomHeight;
+    m.buttonBarHeight = surface_.buttonBarHeight;
+    m.halfTextHeight = surface_.halfTextHeight;
+    m.titleBarHeight = surface_.bars.titleHeight;
+    m.bottomBarHeight = surface_.bars.bottomHeight;
     m.screenWidth = s.width;
     m.linkRows = 1;
-    m.dialogFont = quilla::win::GetDialogFont(u"宋体", 9).font;
+    m.dialogFont = surface_.dialogFont;
     g_barWidth = 2;
     chart.RenewVisibleCount();
     chart.landscape = s.width > s.height ? 1 : 0;
     chart.SetupZoomBar(0, 0, s.width, chart.ChartHeight(s.height));
     const klinegen::Security& security_ = Demo(security);
     chart.LoadKLineData(CUtf8String(klinegen::DataText(security_, DemoWalk(security)).c_str()));
-    chart.InitialiseRange(&dc_);
+    chart.InitialiseRange(&surface_.dc);
   }
-  ~Reference() {
-    dc_.Detach();
-    quilla::gdi::ReleaseSurfaceDC(hdc_);
-    ClearSkinImages();
-    quilla::win::ResetForTests();
-    g_barWidth = 2;
-  }
+  ~Reference() { g_barWidth = 2; }
   Reference(const Reference&) = delete;
   Reference& operator=(const Reference&) = delete;
 
@@ -84,32 +61,24 @@ class Reference {
   void Turn() {
     screen_ = Screen{screen_.height, screen_.width};
     chart.metrics.screenWidth = screen_.width;
-    chart.RecalcLayout(TRUE, screen_.width, screen_.height);
+    chart.RecalcLayout(true, screen_.width, screen_.height);
   }
   // The keys' and buttons' range step.
-  void Range() { chart.CalcVisibleRange(TRUE); }
+  void Range() { chart.CalcVisibleRange(true); }
 
   // The pixels of the chart's panes (below the title bar, down to the indicator pane's frame)
   // that differ between the screenshot and the chart drawn here.
   int Differences(const Picture& shot) {
-    chart.Redraw(&dc_, TRUE, TRUE);
-    const int top = chart.metrics.titleBarHeight;
-    const int rows = chart.indicatorPane.top + chart.indicatorPane.height + 2;
-    if (shot.width != screen_.width || shot.height < top + rows) return -1;
-    int differ = 0;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < screen_.width; ++x)
-        differ += shot.Pixel(x, top + y) != surface_.pixels[static_cast<size_t>(y) * surface_.width + x];
-    return differ;
+    chart.Redraw(&surface_.dc, true, true);
+    return surface_.Differences(shot, chart.metrics.titleBarHeight,
+                                chart.indicatorPane.top + chart.indicatorPane.height + 2, screen_.width);
   }
 
   CKLineChart chart;
 
  private:
+  ChartSurface surface_;
   Screen screen_;
-  quilla::gdi::Surface surface_;
-  HDC hdc_ = nullptr;
-  CDC dc_;
 };
 
 Picture Read(const fs::path& path) {
@@ -174,8 +143,9 @@ class KLine : public DeviceTest {
 TEST_F(KLine, CursorByKeysAndTapThenZoomAtBothSizes) {
   for (const Screen& s : kBothSizes) {
     SCOPED_TRACE(s.Name());
-    // Where the tap goes: bar first visible + 10, halfway down the volume pane. The first run's
-    // root gives the skin for the picture; the layout is known before the run.
+    // Where the tap goes: bar first visible + 10, just above the price pane's top (the box
+    // reaches down into the volume pane). The first run's root gives the skin for the picture;
+    // the layout is known before the run.
     fs::path open = ScreenFile("open-" + s.Name()), keys = ScreenFile("keys-" + s.Name()),
              tapped = ScreenFile("tapped-" + s.Name()), zoomedIn = ScreenFile("zoom-in-" + s.Name()),
              zoomedOut = ScreenFile("zoom-out-" + s.Name());
@@ -193,7 +163,7 @@ TEST_F(KLine, CursorByKeysAndTapThenZoomAtBothSizes) {
     EXPECT_EQ(expected.Differences(Read(open)), 0) << open;
     const int tapBar = c.firstVisible + 10;
     const int tapX = c.BarX(tapBar) + 1;
-    const int tapY = c.metrics.titleBarHeight + c.volumePane.top + c.volumePane.height / 2;
+    const int tapY = c.metrics.titleBarHeight + c.pricePane.top - 1;
 
     run = Run(ToTheChart(s, 0) + Keys("LEFT", 5) + Shot(keys) + Tap(tapX, tapY) + Shot(tapped) + Keys("UP", 2) +
                   Shot(zoomedIn) + Keys("DOWN", 2) + Shot(zoomedOut) + "quit\n",

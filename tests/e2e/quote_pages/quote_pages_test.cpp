@@ -152,7 +152,7 @@ TEST_F(QuotePages, ASwipeScrollsTheTableByRows) {
     // Two rows up: the first row's place now holds what was the third row's.
     int moved = 0;
     int same = 0;
-    const int row = (f - top) / 32;  // a strip well inside the first rows
+    const int row = (f - top) / 16;  // a strip well inside the first rows, a line high
     for (int y = top + f / 4; y < top + f / 4 + row; ++y) {
       for (int x = 0; x < s.width; ++x) {
         moved += a.Pixel(x, y) != b.Pixel(x, y);

@@ -191,7 +191,7 @@ TEST_F(Tables, ARowOpensItsQuote) {
   for (const Case& c : cases) {
     for (const Screen& s : kBothSizes) {
       SCOPED_TRACE(std::string(c.name) + " " + s.Name());
-      const int header = s.Big() ? 26 : 14;  // one line of the table's font + 2
+      const int header = s.Big() ? 32 : 18;  // one line of the table's font + 2
       const Point row2{s.width / 4, SkinBars(s).titleHeight + 2 + header + 2 * header + header / 2};
       const fs::path quote = ScreenFile(std::string("quote-opened-") + (c.enter ? "enter-" : "tap-") + s.Name());
       const HostRun run = Run(ToTheTable(kQuoteTableRow, s) + Tap(row2.x, row2.y) + "idle 10000\n" +
@@ -259,7 +259,7 @@ TEST_F(Tables, TheConfigurableTablesColoursFromItsHeader) {
     EXPECT_EQ(Count(run.lines, "modal-begin CTableForm"), 1);
     Picture p;
     ASSERT_TRUE(ReadPng(file, &p));
-    const int header = s.Big() ? 26 : 14;
+    const int header = s.Big() ? 32 : 18;
     Table t;
     t.top = SkinBars(s).titleHeight + 2;
     t.header = header;

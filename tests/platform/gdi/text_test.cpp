@@ -39,10 +39,12 @@ class TextTest : public MemoryDcTest {
 };
 
 TEST_F(TextTest, HeightsFollowTheScreenDpi) {
+  // The system font is 9 points: its em follows the dpi, its cell adds the face's leading.
   struct Case {
     int dpi;
+    int em;
     int height;
-  } cases[] = {{96, 12}, {192, 24}};
+  } cases[] = {{96, 12, 16}, {192, 24, 30}};
   for (const auto& c : cases) {
     SetScreenDpi(c.dpi);
     HDC dc = CreateCompatibleDC(nullptr);  // a new DC with the system font
@@ -54,7 +56,7 @@ TEST_F(TextTest, HeightsFollowTheScreenDpi) {
     }
     RECT r{0, 0, 0, 0};
     DrawText(dc, u"中", -1, &r, DT_CALCRECT | DT_SINGLELINE);
-    EXPECT_EQ(r.right, c.height) << "CJK is square";
+    EXPECT_EQ(r.right, c.em) << "a CJK character is one em wide";
     DeleteDC(dc);
   }
 }
@@ -81,14 +83,31 @@ TEST_F(TextTest, DialogFontSharesTheSystemFontsMetrics) {
 }
 
 TEST_F(TextTest, NegativeAndPositiveHeightsAndAnEmptyFace) {
-  for (LONG h : {-16, 16}) {
-    HFONT f = Font(h);
+  // A positive height is the cell (ascent plus descent, internal leading included); a negative
+  // one the character height, the em, which the face's leading makes shorter than the cell.
+  struct Case {
+    LONG lfHeight;
+    int cell;  // 0: taller than the em
+    int em;    // 0: shorter than the cell
+  } cases[] = {{16, 16, 0}, {-16, 0, 16}, {12, 12, 0}, {-12, 0, 12}, {30, 30, 0}, {-24, 0, 24}};
+  for (const auto& c : cases) {
+    HFONT f = Font(c.lfHeight);
     HGDIOBJ old = SelectObject(dc_, f);
     TEXTMETRIC tm{};
     GetTextMetrics(dc_, &tm);
-    EXPECT_EQ(tm.tmHeight, 16);
-    EXPECT_EQ(tm.tmAscent + tm.tmDescent, 16);
-    EXPECT_EQ(Calc(u"中", DT_SINGLELINE).cy, 16);
+    const int em = tm.tmHeight - tm.tmInternalLeading;
+    if (c.cell != 0) {
+      EXPECT_EQ(tm.tmHeight, c.cell) << c.lfHeight;
+      EXPECT_LT(em, c.cell) << c.lfHeight;
+      EXPECT_GT(tm.tmInternalLeading, 0) << c.lfHeight;
+    } else {
+      EXPECT_EQ(em, c.em) << c.lfHeight;
+      EXPECT_GT(tm.tmHeight, c.em) << c.lfHeight;
+    }
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight) << c.lfHeight;
+    EXPECT_GT(tm.tmAscent, tm.tmInternalLeading) << c.lfHeight;
+    EXPECT_EQ(Calc(u"中", DT_SINGLELINE).cy, tm.tmHeight) << c.lfHeight;
+    EXPECT_EQ(Calc(u"中", DT_SINGLELINE).cx, em) << c.lfHeight << ": a CJK character is one em wide";
     SelectObject(dc_, old);
     DeleteObject(f);
   }
@@ -103,7 +122,7 @@ TEST_F(TextTest, CalcRectCoversWhatDrawTextDraws) {
       Clear(RGB(255, 255, 255));
       RECT r{5, 5, 5, 5};
       DrawText(dc_, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
-      EXPECT_EQ(r.bottom - r.top, dpi / 8);
+      EXPECT_EQ(r.bottom - r.top, dpi == 96 ? 16 : 30);
       RECT draw{5, 5, width_, height_};
       DrawText(dc_, text, -1, &draw, DT_SINGLELINE | DT_NOPREFIX);
       RECT ink = Ink();
@@ -117,9 +136,9 @@ TEST_F(TextTest, CalcRectCoversWhatDrawTextDraws) {
 }
 
 TEST_F(TextTest, WordBreakBetweenCjkCharacters) {
-  // Eight ideographs of 12 px in 40 px: three to a line.
+  // Eight ideographs of 12 px in 40 px: three to a line, 16 px apart.
   const CSize s = Calc(u"测试数据测试数据", DT_WORDBREAK, 40);
-  EXPECT_EQ(s.cy, 36);
+  EXPECT_EQ(s.cy, 48);
   EXPECT_EQ(s.cx, 36);
   auto lines = LayoutText(dc_, u"测试数据测试数据", 40, true, false);
   ASSERT_EQ(lines.size(), 3u);
@@ -178,7 +197,7 @@ TEST_F(TextTest, WordLongerThanTheLineBreaksInside) {
   // A width smaller than one character still puts one character on each line.
   lines = LayoutText(dc_, u"中文", 0, true, false);
   EXPECT_EQ(lines.size(), 2u);
-  EXPECT_EQ(Calc(u"abc", DT_WORDBREAK, 0).cy, 36);
+  EXPECT_EQ(Calc(u"abc", DT_WORDBREAK, 0).cy, 48);
 }
 
 TEST_F(TextTest, LineEnds) {
@@ -196,7 +215,7 @@ TEST_F(TextTest, LineEnds) {
       {u"", 0, 0},
       {u"", DT_SINGLELINE, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(Calc(c.text, c.flags, 200).cy, 12 * c.lines) << static_cast<int>(c.flags);
+  for (const auto& c : cases) EXPECT_EQ(Calc(c.text, c.flags, 200).cy, 16 * c.lines) << static_cast<int>(c.flags);
   // Without DT_WORDBREAK the lines keep their width: the widest counts.
   SIZE longest{};
   GetTextExtentPoint32(dc_, u"bbbb", 4, &longest);
@@ -266,12 +285,12 @@ TEST_F(TextTest, Alignment) {
     int x = box.left, y = box.top;
     if (c.flags & DT_CENTER) x = box.left + (100 - w) / 2;
     if (c.flags & DT_RIGHT) x = box.right - w;
-    if (c.flags & DT_VCENTER) y = box.top + (40 - 12) / 2;
-    if (c.flags & DT_BOTTOM) y = box.bottom - 12;
+    if (c.flags & DT_VCENTER) y = box.top + (40 - 16) / 2;
+    if (c.flags & DT_BOTTOM) y = box.bottom - 16;
     EXPECT_GE(ink.left, x) << c.name;
     EXPECT_LE(ink.right, x + w) << c.name;
     EXPECT_GE(ink.top, y) << c.name;
-    EXPECT_LE(ink.bottom, y + 12) << c.name;
+    EXPECT_LE(ink.bottom, y + 16) << c.name;
     EXPECT_LE(ink.left - x, 3) << c.name;
   }
 }
@@ -320,7 +339,7 @@ TEST_F(TextTest, ExtentMatchesCalcRectAndPrefixes) {
   SIZE s{};
   GetTextExtentPoint32(dc_, u"确 定", 3, &s);
   EXPECT_EQ(s.cx, Calc(u"确 定", DT_SINGLELINE).cx);
-  EXPECT_EQ(s.cy, 12);
+  EXPECT_EQ(s.cy, 16);
   CDC* cdc = CDC::FromHandle(dc_);
   EXPECT_EQ(cdc->GetTextExtent(CString(u"确定")).cx, 24);
   EXPECT_EQ(Calc(u"&A", DT_SINGLELINE).cx, Calc(u"A", DT_SINGLELINE).cx);
@@ -335,7 +354,7 @@ TEST_F(TextTest, TextOutDrawsAtTheCellCorner) {
   EXPECT_GE(ink.left, 30);
   EXPECT_GE(ink.top, 20);
   EXPECT_LE(ink.right, 42);
-  EXPECT_LE(ink.bottom, 32);
+  EXPECT_LE(ink.bottom, 36);
 }
 
 }  // namespace

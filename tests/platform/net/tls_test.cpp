@@ -170,8 +170,7 @@ TEST(WinInetSecure, VerifiesTheCertificatesChainNameAndDates) {
     }
     InternetCloseHandle(session);
   }
-  quilla::net::SetCaBundle("");
-  quilla::net::SetTimeouts(30000, 30000, 30000);
+  quilla::net::ResetSettings();
   std::remove(pem.c_str());
   rmdir(dir);
 }

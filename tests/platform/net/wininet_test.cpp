@@ -202,7 +202,7 @@ TEST(WinInetRead, BodiesEndAtTheirFraming) {
     EXPECT_EQ(body, c.body);
     EXPECT_LT(ElapsedMs(start), 2000);  // the end is seen without waiting for a time-out
   }
-  quilla::net::SetTimeouts(30000, 30000, 30000);
+  quilla::net::ResetSettings();
 }
 
 TEST(WinInetQuery, RawHeadersAsWideTextWithTheStatusAtNine) {
@@ -262,7 +262,7 @@ TEST(WinInetFailure, ConnectionRefusedAndInvalidAnswers) {
     RawServer server(Script{{{kHeaders, 0}, {"hello", 0}}});
     Exchange ex(server.Port(), u"GET", u"/", u"HTTP/1.0", u"*/*", INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_CACHE_WRITE);
     EXPECT_FALSE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0));
-    quilla::net::SetTimeouts(30000, 30000, 30000);
+    quilla::net::ResetSettings();
   }
 }
 
@@ -287,7 +287,19 @@ TEST(WinInetTimeouts, ASilentServerTimesOut) {
   EXPECT_FALSE(ex2.ReadAll(&body, 512, &error));
   EXPECT_EQ(error, ERROR_INTERNET_TIMEOUT);
   EXPECT_EQ(body, "abc");
-  quilla::net::SetTimeouts(30000, 30000, 30000);
+  quilla::net::ResetSettings();
+}
+
+TEST(WinInetTimeouts, ResetSettingsBringsBackTheDefaults) {
+  quilla::net::SetTimeouts(1000, 1000, 100);
+  quilla::net::ResetSettings();
+  // An answer slower than the short time-out still arrives.
+  RawServer server(Script{{{kHeaders, 400}, {"hello", 0}}});
+  Exchange ex(server.Port());
+  ASSERT_TRUE(HttpSendRequest(ex.request, nullptr, 0, nullptr, 0)) << GetLastError();
+  std::string body;
+  EXPECT_TRUE(ex.ReadAll(&body));
+  EXPECT_EQ(body, "hello");
 }
 
 const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -369,7 +381,7 @@ TEST(WinInetTimeouts, TheHeaderPhaseHasOneDeadline) {
     EXPECT_GE(spent, 900);
     EXPECT_LT(spent, 2500);  // the server would go on for 3 s and more
   }
-  quilla::net::SetTimeouts(30000, 30000, 30000);
+  quilla::net::ResetSettings();
 }
 
 // Closing a handle from another thread ends the blocking call on it (or on its children) at

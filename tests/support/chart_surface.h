@@ -1,5 +1,5 @@
 // Drawing a chart here as the program draws it on the phone, for the chart forms' device
-// scripts: a device of the test's own with the screen of a size and the skin of a finished
+// scripts (K-line and intraday): a device of the test's own with the screen of a size and the skin of a finished
 // run's device root, a surface with a DC over it, the forms' text unit and bar heights, and the
 // count of pixels in which a screenshot differs from the surface.
 #pragma once

@@ -20,14 +20,26 @@ struct CSkinImage {
 extern CPtrArray g_skinImages;
 
 // Bar state: the layout of the last paint and the pressed buttons (-1: none). A pressed index
-// lasts from a pen-down to the next paint of the bar.
-extern int g_topButtonDown;
-extern int g_bottomButtonDown;
-extern int g_homeButtonDown;
-extern int g_topBarHeight;
-extern int g_topButtonCount;
-extern int g_bottomBarHeight;
-extern RECT g_homeButtonRect;
+// lasts from a pen-down to the next paint of the bar. Reset() gives the state at start.
+struct SkinBarState {
+  int topButtonDown = -1;
+  int bottomButtonDown = -1;
+  int homeButtonDown = -1;
+  int topBarHeight = 0;
+  int topButtonCount = 0;
+  int bottomBarHeight = 0;
+  RECT homeButtonRect = {0, 0, 0, 0};
+  void Reset() { *this = SkinBarState(); }
+};
+extern SkinBarState g_skinBarState;
+// The program's names for its members.
+extern int& g_topButtonDown;
+extern int& g_bottomButtonDown;
+extern int& g_homeButtonDown;
+extern int& g_topBarHeight;
+extern int& g_topButtonCount;
+extern int& g_bottomBarHeight;
+extern RECT& g_homeButtonRect;
 
 // Whole bitmaps (skin images or files loaded on their own) drawn onto a DC; a null bitmap
 // counts as 0 x 0 and draws nothing.

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/device.h"
@@ -68,30 +70,79 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// The blank-separated words of a line.
+std::vector<std::string_view> Words(std::string_view line) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (true) {
+    while (at < line.size() && blank(line[at])) ++at;
+    if (at == line.size()) break;
+    size_t end = at;
+    while (end < line.size() && !blank(line[end])) ++end;
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// A number word; false (and 0) when it is none.
+template <class T>
+bool Number(const std::vector<std::string_view>& words, size_t index, T* value) {
+  *value = 0;
+  if (index >= words.size()) return false;
+  const std::string_view w = words[index];
+  const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), *value);
+  if (error != std::errc() || end != w.data() + w.size()) {
+    *value = 0;
+    return false;
+  }
+  return true;
+}
+
+std::string_view Word(const std::vector<std::string_view>& words, size_t index) {
+  if (index >= words.size() || words[index] == "-") return {};
+  return words[index];
+}
+
+// Reads the file in one piece and parses it line by line.
 Registry Load() {
   Registry reg;
-  std::ifstream in(RegistryFilePath());
-  std::string line;
-  if (!std::getline(in, line) || line != kMagic) return reg;
+  std::ifstream in(RegistryFilePath(), std::ios::binary);
+  if (!in) return reg;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return reg;
+  std::string text(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  in.read(text.data(), size);
+  text.resize(static_cast<size_t>(in.gcount()));
+  const std::string_view all(text);
+  size_t at = 0;
+  auto nextLine = [&](std::string_view* line) {
+    if (at >= all.size()) return false;
+    const size_t end = std::min(all.find('\n', at), all.size());
+    *line = all.substr(at, end - at);
+    at = end + 1;
+    return true;
+  };
+  std::string_view line;
+  if (!nextLine(&line) || line != kMagic) return reg;
   bool inKey = false;  // the values that follow belong to a key that was read
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string tag;
-    fields >> tag;
-    if (tag == "key") {
+  while (nextLine(&line)) {
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty()) continue;
+    if (words[0] == "key") {
       int hive = 0;
-      std::string path;
-      fields >> hive >> path;
-      std::optional<std::string> bytes = FromHex(path == "-" ? "" : path);
+      const bool numbered = Number(words, 1, &hive);
+      std::optional<std::string> bytes = FromHex(numbered ? Word(words, 2) : std::string_view());
       inKey = (hive == kUser || hive == kMachine) && bytes;
       if (inKey) reg.push_back(Key{hive, quilla::unicode::Utf8ToUtf16(*bytes), {}});
-    } else if (tag == "value" && inKey) {
-      std::string name;
-      std::string data;
+    } else if (words[0] == "value" && inKey) {
       DWORD type = REG_NONE;
-      fields >> name >> type >> data;
-      std::optional<std::string> nameBytes = FromHex(name == "-" ? "" : name);
-      std::optional<std::string> dataBytes = FromHex(data == "-" ? "" : data);
+      const bool typed = Number(words, 2, &type);
+      std::optional<std::string> nameBytes = FromHex(Word(words, 1));
+      std::optional<std::string> dataBytes = FromHex(typed ? Word(words, 3) : std::string_view());
       if (!nameBytes || !dataBytes) continue;
       reg.back().values.push_back(
           Value{quilla::unicode::Utf8ToUtf16(*nameBytes), type, std::vector<BYTE>(dataBytes->begin(), dataBytes->end())});

@@ -38,9 +38,11 @@ TEST(Deployment, IniOverridesOnlyWellFormedValues) {
   EXPECT_EQ(g_builtinServer1, saved[4]);
   EXPECT_EQ(g_builtinServer2, saved[5]);
 
-  g_wapProxy = saved[0];
-  g_defaultDistributor1 = saved[1];
-  SetCurrentServer(saved[3]);
+  // Reset puts the build's defaults back.
+  g_serverAddresses.Reset();
+  EXPECT_EQ(g_wapProxy, CUtf8String("127.0.0.1:80"));
+  EXPECT_EQ(g_defaultDistributor1, CUtf8String("127.0.0.1:8080/DB"));
+  EXPECT_EQ(GetCurrentServer(), CUtf8String("127.0.0.1:8080"));
 }
 
 TEST(Deployment, AddressForms) {

@@ -59,22 +59,16 @@ class SkinTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     quilla::device::SetRoot(root_.string());
-    ResetBarState();
+    g_skinBarState.Reset();
   }
   void TearDown() override {
     ClearSkinImages();
-    ResetBarState();
+    g_skinBarState.Reset();
     window_.reset();
     quilla::win::ResetForTests();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  static void ResetBarState() {
-    g_topButtonDown = g_bottomButtonDown = g_homeButtonDown = -1;
-    g_topBarHeight = g_topButtonCount = g_bottomBarHeight = 0;
-    g_homeButtonRect = RECT{0, 0, 0, 0};
-  }
-
   // Writes the test set into \skin\ (minus the names left out) and loads it.
   void LoadTestSet(const std::vector<std::string>& leaveOut = {}) {
     const fs::path folder = root_ / "skin";
@@ -263,7 +257,7 @@ TEST_F(SkinTest, PenUpPostsTheCommandOfTheButtonHit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearSkinImages();
-    ResetBarState();
+    g_skinBarState.Reset();
     LoadTestSet(c.missing);
     CWnd& wnd = Screen(c.w, c.h);
     const bool big = c.w * c.h > BIG_SCREEN_PIXELS;
@@ -377,7 +371,7 @@ class ArtworkTest : public SkinTest {
   }
   void LoadFor(int w, int h) {
     ClearSkinImages();
-    ResetBarState();
+    g_skinBarState.Reset();
     quilla::win::InitScreen(w, h);
     const bool big = w * h > BIG_SCREEN_PIXELS;
     ASSERT_TRUE(LoadSkinImages(big ? u"\\Program Files\\Quilla\\ImageBig\\" : u"\\Program Files\\Quilla\\ImageSmall\\"));

@@ -122,7 +122,7 @@ class PageServerTest : public ::testing::Test {
   void TearDown() override {
     StopDownloadThread();
     ClearAllStores();
-    g_distributorUrl = CUtf8String();
+    g_serverAddresses.Reset();
     quilla::win::ResetForTests();
   }
   // The servers asked for pages, in order.

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -173,6 +174,21 @@ bool FindPage(const std::string& folder, const std::string& code, const std::str
   return ReadFile(folder + "/" + code + ".page", page);
 }
 
+// The codes of the query parameters named in names (joined by "+"): their values split at
+// commas, empty ones dropped, each code once, in the order first met.
+std::vector<std::string> Codes(const std::string& names, const std::map<std::string, std::string>& params) {
+  std::vector<std::string> codes;
+  std::istringstream nameList(names);
+  for (std::string name; std::getline(nameList, name, '+');) {
+    auto it = params.find(name);
+    if (it == params.end()) continue;
+    std::istringstream values(it->second);
+    for (std::string code; std::getline(values, code, ',');)
+      if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  return codes;
+}
+
 // Fills in a page file's directives (README.md lists them). answer counts the earlier answers
 // to the same page code; -1 leaves "${cycle:...}" as written.
 std::string Expand(const std::string& folder, const std::string& text, const std::map<std::string, std::string>& params,
@@ -221,6 +237,8 @@ std::string Expand(const std::string& folder, const std::string& text, const std
           const auto lines = FileLines(folder + "/" + file);
           for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) out += lines[i];
         }
+      } else if (inner.rfind("codes:", 0) == 0) {
+        for (const std::string& code : Codes(inner.substr(6), params)) out += code + ",";
       } else if (inner.rfind("cycle:", 0) == 0 && answer >= 0) {
         const std::string file = inner.substr(6);
         const auto lines = SafeName(file) ? FileLines(folder + "/" + file) : std::vector<std::string>();
@@ -598,171 +616,225 @@ void PageServer::Serve(int fd) {
   Answer(fd, request, version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1");
 }
 
-void PageServer::Answer(int fd, LoggedRequest& request, const std::string& version) {
-  int status = 200;
-  std::string body;
-  Fault fault;
-  std::shared_ptr<Server> server;
-  std::string code, query;
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    auto it = servers_.find(request.server);
-    if (it != servers_.end()) server = it->second;
-  }
-  const size_t q = request.target.find('?');
-  const std::string path = request.target.substr(0, q);
-  if (q != std::string::npos) query = request.target.substr(q + 1);
-  if (request.method == "POST" && !request.body.empty()) query += (query.empty() ? "" : "&") + request.body;
+namespace {
 
-  if (request.server.empty()) {
-    status = 400;
-    body = "no X-Online-Host";
-  } else if (!server) {
-    status = 502;
-    body = "unknown server " + request.server;
-  } else {
-    if (server->kind == "pages" && path.rfind("/K9/", 0) == 0) code = path.substr(4);
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      fault = server->fault;
-      auto pf = server->pageFaults.find(code);
-      if (!code.empty() && pf != server->pageFaults.end()) fault = pf->second;
-      if (fault.kind == Fault::Kind::Wml) {
-        if (server->wmlServed < fault.count) ++server->wmlServed;
-        else fault = Fault{};
-      }
-    }
-    if (server->kind == "distributor") {
-      auto value = [&](const char* key) {
-        auto v = server->values.find(key);
-        return v == server->values.end() ? std::string() : v->second;
-      };
-      body = "<result>" + value("result") + "</result>";
-      if (!value("server1").empty()) body += "<server1>" + value("server1") + "</server1>";
-      if (!value("server2").empty()) body += "<server2>" + value("server2") + "</server2>";
-    } else if (code.empty() || !SafeName(code)) {
-      status = 404;
-      body = "not found";
-    } else {
-      std::string page;
-      bool found = false;
-      {
-        std::lock_guard<std::mutex> lock(lock_);
-        auto p = server->pages.find(code);
-        if (p != server->pages.end()) {
-          page = p->second;
-          found = true;
-        }
-      }
-      const std::string folder =
-          contentDir_ + "/" + (server->values.count("folder") ? server->values["folder"] : std::string("pages"));
-      if (!found && !contentDir_.empty()) found = FindPage(folder, code, query, &page);
-      if (found) {
-        int answer = 0;
-        {
-          std::lock_guard<std::mutex> lock(lock_);
-          answer = server->answers[code]++;
-        }
-        body = Expand(folder, page, ParseQuery(query), answer);
-      } else {
-        status = 404;
-        body = "not found";
-      }
+// Waits until the client goes away or the server stops, reading (and dropping) what comes in.
+void WaitForClose(int fd, const std::atomic<bool>& stop) {
+  while (!stop.load()) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, kSliceMs) > 0) {
+      char buf[256];
+      if (recv(fd, buf, sizeof buf, 0) <= 0) return;
     }
   }
+}
 
-  request.fault = FaultText(fault);
-  switch (fault.kind) {
-    case Fault::Kind::Down:
-      status = 502;
-      body = "server down";
-      break;
-    case Fault::Kind::Wml:
-      status = 200;
-      body = kGatewayPage;
-      break;
-    case Fault::Kind::Status:
-      status = fault.status;
-      break;
-    case Fault::Kind::Oversize:
-      body.resize(static_cast<size_t>(fault.bytes), ' ');
-      break;
-    default:
-      break;
-  }
-  const bool answered = fault.kind != Fault::Kind::Hang && fault.kind != Fault::Kind::Reset && fault.kind != Fault::Kind::Junk;
-  request.status = answered ? status : 0;
-  Log(request);
+// Closing with a zero linger time sends a reset instead of the orderly end.
+void SendReset(int fd) {
+  linger abort{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
 
-  if (fault.kind == Fault::Kind::Reset) {
-    // Closing with a zero linger time sends a reset instead of the orderly end.
-    linger abort{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    return;
-  }
-  if (fault.kind == Fault::Kind::Junk) {
-    SendAll(fd, kJunk, sizeof kJunk - 1);
-    shutdown(fd, SHUT_WR);
-    return;
-  }
+void SendJunk(int fd) {
+  SendAll(fd, kJunk, sizeof kJunk - 1);
+  shutdown(fd, SHUT_WR);
+}
 
-  if (fault.kind == Fault::Kind::Hang) {
-    // Never answers: waits for the client to go away or the server to stop.
-    while (!Stopping()) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, kSliceMs) > 0) {
-        char buf[256];
-        if (recv(fd, buf, sizeof buf, 0) <= 0) return;
-      }
-    }
-    return;
-  }
+// The status line and the content type; padded lines after them for "bighead".
+std::string HeadLines(const std::string& version, int status, const Fault& fault) {
   std::string head = version + " " + std::to_string(status) + " " + Reason(status) + "\r\n";
   head += "Content-Type: text/plain; charset=utf-8\r\n";
   if (fault.kind == Fault::Kind::BigHead) {
     for (int n = 0; head.size() < static_cast<size_t>(fault.bytes); ++n)
       head += "X-Padding-" + std::to_string(n) + ": " + std::string(100, 'x') + "\r\n";
   }
-  if (fault.kind == Fault::Kind::BadChunk) {
-    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-    const size_t half = body.size() / 2;
-    char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", half);
-    std::string out = head + size + body.substr(0, half) + "\r\nzz\r\n" + body.substr(half);
-    SendAll(fd, out.data(), out.size());
-    shutdown(fd, SHUT_WR);
-    return;
-  }
-  head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-  head += "Connection: close\r\n\r\n";
-  if (!SendAll(fd, head.data(), head.size())) return;
-  if (fault.kind == Fault::Kind::Cut) {
-    SendAll(fd, body.data(), body.size() / 2);
-    return;
-  }
-  if (fault.kind == Fault::Kind::Stall) {
-    SendAll(fd, body.data(), body.size() / 2);
-    while (!Stopping()) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, kSliceMs) > 0) {
-        char buf[256];
-        if (recv(fd, buf, sizeof buf, 0) <= 0) return;
-      }
-    }
-    return;
-  }
-  if (fault.kind == Fault::Kind::Slow) {
-    for (size_t pos = 0; pos < body.size() && !Stopping();) {
-      const size_t n = std::min(body.size() - pos, static_cast<size_t>(fault.bytes));
-      if (!SendAll(fd, body.data() + pos, n)) return;
-      pos += n;
-      for (int waited = 0; waited < fault.ms && !Stopping(); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, fault.ms - waited)));
-    }
-    return;
-  }
-  SendAll(fd, body.data(), body.size());
+  return head;
+}
+
+// A chunked body whose first chunk is half of it and whose next size line is not a number.
+void SendBadChunk(int fd, const std::string& head, const std::string& body) {
+  const size_t half = body.size() / 2;
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", half);
+  const std::string out = head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + size +
+                          body.substr(0, half) + "\r\nzz\r\n" + body.substr(half);
+  SendAll(fd, out.data(), out.size());
   shutdown(fd, SHUT_WR);
+}
+
+// The body in pieces of fault.bytes bytes, fault.ms apart.
+void SendSlowly(int fd, const std::string& body, const Fault& fault, const std::atomic<bool>& stop) {
+  for (size_t pos = 0; pos < body.size() && !stop.load();) {
+    const size_t n = std::min(body.size() - pos, static_cast<size_t>(fault.bytes));
+    if (!SendAll(fd, body.data() + pos, n)) return;
+    pos += n;
+    for (int waited = 0; waited < fault.ms && !stop.load(); waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, fault.ms - waited)));
+  }
+}
+
+// The body as the fault has it sent after a head with its length.
+void SendBody(int fd, const std::string& body, const Fault& fault, const std::atomic<bool>& stop) {
+  switch (fault.kind) {
+    case Fault::Kind::Cut:
+      SendAll(fd, body.data(), body.size() / 2);
+      return;
+    case Fault::Kind::Stall:
+      SendAll(fd, body.data(), body.size() / 2);
+      WaitForClose(fd, stop);
+      return;
+    case Fault::Kind::Slow:
+      SendSlowly(fd, body, fault, stop);
+      return;
+    default:
+      SendAll(fd, body.data(), body.size());
+      shutdown(fd, SHUT_WR);
+  }
+}
+
+// The status and body a fault puts in place of the normal answer.
+void ApplyFault(const Fault& fault, int* status, std::string* body) {
+  switch (fault.kind) {
+    case Fault::Kind::Down:
+      *status = 502;
+      *body = "server down";
+      break;
+    case Fault::Kind::Wml:
+      *status = 200;
+      *body = kGatewayPage;
+      break;
+    case Fault::Kind::Status:
+      *status = fault.status;
+      break;
+    case Fault::Kind::Oversize:
+      body->resize(static_cast<size_t>(fault.bytes), ' ');
+      break;
+    default:
+      break;
+  }
+}
+
+// Whether any answer goes back under the fault.
+bool Answers(const Fault& fault) {
+  return fault.kind != Fault::Kind::Hang && fault.kind != Fault::Kind::Reset && fault.kind != Fault::Kind::Junk;
+}
+
+}  // namespace
+
+std::shared_ptr<PageServer::Server> PageServer::FindServer(const std::string& hostPort) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  auto it = servers_.find(hostPort);
+  return it == servers_.end() ? nullptr : it->second;
+}
+
+Fault PageServer::TakeFault(Server& server, const std::string& code) {
+  std::lock_guard<std::mutex> lock(lock_);
+  Fault fault = server.fault;
+  auto pf = server.pageFaults.find(code);
+  if (!code.empty() && pf != server.pageFaults.end()) fault = pf->second;
+  if (fault.kind == Fault::Kind::Wml) {
+    if (server.wmlServed < fault.count) ++server.wmlServed;
+    else fault = Fault{};
+  }
+  return fault;
+}
+
+std::string PageServer::DistributorBody(const Server& server) {
+  auto value = [&](const char* key) {
+    auto v = server.values.find(key);
+    return v == server.values.end() ? std::string() : v->second;
+  };
+  std::string body = "<result>" + value("result") + "</result>";
+  if (!value("server1").empty()) body += "<server1>" + value("server1") + "</server1>";
+  if (!value("server2").empty()) body += "<server2>" + value("server2") + "</server2>";
+  return body;
+}
+
+bool PageServer::PageBody(Server& server, const std::string& code, const std::string& query, std::string* body) {
+  if (code.empty() || !SafeName(code)) return false;
+  std::string page;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    auto p = server.pages.find(code);
+    if (p != server.pages.end()) {
+      page = p->second;
+      found = true;
+    }
+  }
+  auto folderName = server.values.find("folder");
+  const std::string folder = contentDir_ + "/" + (folderName != server.values.end() ? folderName->second : "pages");
+  if (!found && !contentDir_.empty()) found = FindPage(folder, code, query, &page);
+  if (!found) return false;
+  int answer = 0;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    answer = server.answers[code]++;
+  }
+  *body = Expand(folder, page, ParseQuery(query), answer);
+  return true;
+}
+
+PageServer::Reply PageServer::Choose(const LoggedRequest& request) {
+  Reply reply;
+  if (request.server.empty()) {
+    reply.status = 400;
+    reply.body = "no X-Online-Host";
+    return reply;
+  }
+  const std::shared_ptr<Server> server = FindServer(request.server);
+  if (!server) {
+    reply.status = 502;
+    reply.body = "unknown server " + request.server;
+    return reply;
+  }
+  const size_t q = request.target.find('?');
+  const std::string path = request.target.substr(0, q);
+  std::string query = q == std::string::npos ? std::string() : request.target.substr(q + 1);
+  if (request.method == "POST" && !request.body.empty()) query += (query.empty() ? "" : "&") + request.body;
+  const std::string code = server->kind == "pages" && path.rfind("/K9/", 0) == 0 ? path.substr(4) : std::string();
+  reply.fault = TakeFault(*server, code);
+  if (server->kind == "distributor") {
+    reply.body = DistributorBody(*server);
+  } else if (!PageBody(*server, code, query, &reply.body)) {
+    reply.status = 404;
+    reply.body = "not found";
+  }
+  return reply;
+}
+
+void PageServer::Send(int fd, const Reply& reply, const std::string& version) {
+  const Fault& fault = reply.fault;
+  switch (fault.kind) {
+    case Fault::Kind::Reset:
+      SendReset(fd);
+      return;
+    case Fault::Kind::Junk:
+      SendJunk(fd);
+      return;
+    case Fault::Kind::Hang:
+      WaitForClose(fd, stop_);
+      return;
+    default:
+      break;
+  }
+  const std::string head = HeadLines(version, reply.status, fault);
+  if (fault.kind == Fault::Kind::BadChunk) {
+    SendBadChunk(fd, head, reply.body);
+    return;
+  }
+  const std::string full = head + "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+  if (!SendAll(fd, full.data(), full.size())) return;
+  SendBody(fd, reply.body, fault, stop_);
+}
+
+void PageServer::Answer(int fd, LoggedRequest& request, const std::string& version) {
+  Reply reply = Choose(request);
+  ApplyFault(reply.fault, &reply.status, &reply.body);
+  request.fault = FaultText(reply.fault);
+  request.status = Answers(reply.fault) ? reply.status : 0;
+  Log(request);
+  Send(fd, reply, version);
 }
 
 }  // namespace quilla::pageserver

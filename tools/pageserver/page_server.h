@@ -95,11 +95,26 @@ class PageServer {
 
  private:
   struct Server;
+  // What goes back for one request: the normal answer and the fault that changes it.
+  struct Reply {
+    int status = 200;
+    std::string body;
+    Fault fault;
+  };
 
   bool LoadContent(std::string* error);
   void AcceptLoop();
   void Serve(int fd);
+  // Chooses the answer, logs the request and sends the answer as its fault has it sent.
   void Answer(int fd, LoggedRequest& request, const std::string& version);
+  Reply Choose(const LoggedRequest& request);
+  void Send(int fd, const Reply& reply, const std::string& version);
+  std::shared_ptr<Server> FindServer(const std::string& hostPort) const;
+  // The server's fault for the page code (its own, else the server's); counts a "wml" answer.
+  Fault TakeFault(Server& server, const std::string& code);
+  static std::string DistributorBody(const Server& server);
+  // The page's answer with its directives filled in; FALSE when the server has no such page.
+  bool PageBody(Server& server, const std::string& code, const std::string& query, std::string* body);
   bool Stopping() const { return stop_.load(); }
   void Log(const LoggedRequest& request);
 

@@ -122,11 +122,11 @@ const std::vector<Kind>& Kinds() {
       // Added first, then the quote page once more and its third button, 排序: where it goes.
       {"favourite-sort", "CCustomForm", "StockInfo",
        [](const Screen& s) { return FavouriteAdded(s) + Settle(HomeButton(s)) + FavouriteQuote(s); }, false, "", true, 2},
-      // 系统 → 免责声明 asks a server page that the demo does not serve: after the attempts on
-      // both servers, the network-error page.
-      {"error-page", "CCustomForm", "Disclaimer",
+      // 行情 → 图示行情 → its last row asks a page that the demo does not serve on purpose: after
+      // the attempts on both servers, the network-error page.
+      {"error-page", "CCustomForm", "Unserved",
        [](const Screen& s) {
-         return SystemMenu(s) + DeviceTest::Tap(DeviceTest::ListRow(2, s)) + Idle() + "wait-window CCustomForm 30000\n" +
+         return QuoteViews(s) + DeviceTest::Tap(DeviceTest::ListRow(5, s)) + Idle() + "wait-window CCustomForm 30000\n" +
                 Idle();
        },
        false, "", true, -1, 5},

@@ -87,6 +87,7 @@ class PageServerTest : public ::testing::Test {
     Write("pages/routes.txt", "# code query file\nHOME SC=600000&X=1 special.page\n");
     Write("pages/special.page", "special ${q:SC}");
     Write("pages/BROKEN.page", "broken body");
+    Write("pages/Fav.page", "<v>${codes:_SA+SecuCode}</v>");
     Write("pages/Tick.page", "<a9>${cycle:ticks.txt}</a9>");
     Write("pages/ticks.txt", "t0 ~{甲} ${q:SC}\nt1\n");
     server_ = std::make_unique<PageServer>(dir_, dir_ + "/log.jsonl");
@@ -132,6 +133,10 @@ TEST_F(PageServerTest, RoutesByOnlineHost) {
        "POST /K9/HOME? HTTP/1.1\r\nX-Online-Host: 127.1.0.5:8080\r\nContent-Length: 9\r\n\r\nSC=123456", 200,
        "<package><type>1</type><title>" + std::string(TildeEncode("行情").GetString()) +
            "</title><code>123456</code></package>"},
+      {"codes of two parameters, each once", Get("127.1.0.5:8080", "/K9/Fav?_SA=600000,,000001,600000,&SecuCode=000002"),
+       200, "<v>600000,000001,000002,</v>"},
+      {"a code already in the list", Get("127.1.0.5:8080", "/K9/Fav?SecuCode=000001&_SA=000001,"), 200, "<v>000001,</v>"},
+      {"no codes", Get("127.1.0.5:8080", "/K9/Fav?_SA="), 200, "<v></v>"},
       {"unknown page", Get("127.1.0.5:8080", "/K9/NOPE"), 404, "not found"},
       {"no way out of the folder", Get("127.1.0.5:8080", "/K9/../servers.ini"), 404, "not found"},
       {"unknown server", Get("127.9.9.9:80", "/K9/HOME"), 502, "unknown server 127.9.9.9:80"},

@@ -1,13 +1,25 @@
 #include "core/page_parser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/tilde_codec.h"
 
 namespace {
+
+// The scanner reads 16 bytes at a time: the document's storage holds that many more bytes
+// after its end.
+constexpr size_t kScanPadding = 16;
 
 struct TagAlias {
   const char* longName;
@@ -47,126 +59,171 @@ const char* FindAlias(const CUtf8String& longName) {
   return nullptr;
 }
 
-bool NameIs(const CPageNode* node, const char* name, int length) {
-  return node->name.GetLength() == length &&
-         std::memcmp(node->name.GetString(), name, static_cast<size_t>(length)) == 0;
-}
-
-CPageNode* FindNamed(const CItemArray& children, const char* name) {
-  const int length = static_cast<int>(std::strlen(name));
-  for (int i = 0; i < children.GetCount(); ++i) {
-    CPageNode* child = static_cast<CPageNode*>(children.GetAt(i));
-    if (child && NameIs(child, name, length)) return child;
+CPageNode* FindNamed(const CPageNode* parent, std::string_view name) {
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    CPageNode* child = parent->GetChild(i);
+    if (child && child->Name() == name) return child;
   }
   return nullptr;
 }
 
-void AddNamed(const CItemArray& children, const char* name, CItemArray* out) {
-  const int length = static_cast<int>(std::strlen(name));
-  for (int i = 0; i < children.GetCount(); ++i) {
-    CPageNode* child = static_cast<CPageNode*>(children.GetAt(i));
-    if (child && NameIs(child, name, length)) out->Add(child);
+void AddNamed(const CPageNode* parent, std::string_view name, CItemArray* out) {
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    CPageNode* child = parent->GetChild(i);
+    if (child && child->Name() == name) out->Add(child);
   }
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// CPageNode
+// CPageDocument: the storage of one tree
 
-namespace {
+class CPageDocument {
+ public:
+  CPageDocument() = default;
+  CPageDocument(const CPageDocument&) = delete;
+  CPageDocument& operator=(const CPageDocument&) = delete;
 
-struct FreeNodeBlock {
-  FreeNodeBlock* next;
-};
-
-struct FreeNodeList {
-  ~FreeNodeList() {
-    while (head) {
-      FreeNodeBlock* block = head;
-      head = block->next;
-      ::operator delete(block);
+  ~CPageDocument() {
+    for (CPageNode* node : m_adopted) delete node;
+    while (m_blocks) {
+      Block* block = m_blocks;
+      m_blocks = block->next;
+      std::free(block);
     }
   }
-  FreeNodeBlock* head = nullptr;
-  int count = 0;
+
+  // The document: the pieces in a row, then one byte more for the scanner's stop mark. The
+  // arena's first block follows the bytes, sized for the nodes a document of that length
+  // usually holds.
+  void Load(std::string_view head, std::string_view body, std::string_view tail) {
+    const size_t size = head.size() + body.size() + tail.size();
+    if (size > static_cast<size_t>(INT32_MAX) - 1) throw std::bad_alloc();
+    const size_t dataSize = (size + 1 + kScanPadding + 7) & ~size_t{7};
+    char* block = NewBlock(dataSize + std::max<size_t>(3 * size, 1024));
+    m_data = block;
+    m_next = block + dataSize;
+    char* p = m_data;
+    for (std::string_view piece : {head, body, tail}) {
+      if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+      p += piece.size();
+    }
+    std::memset(p, 0, dataSize - size);
+    const void* stop = std::memchr(m_data, 0xFF, size);
+    m_length = stop ? static_cast<int>(static_cast<const char*>(stop) - m_data) : static_cast<int>(size);
+    m_hasNul = std::memchr(m_data, 0, static_cast<size_t>(m_length)) != nullptr;
+  }
+
+  char* Data() const { return m_data; }
+  int Length() const { return m_length; }
+  bool HasNul() const { return m_hasNul; }
+
+  // Storage for the tree, 8-byte aligned; it lives as long as the document.
+  void* Allocate(size_t size) {
+    size = (size + 7) & ~size_t{7};
+    if (static_cast<size_t>(m_end - m_next) < size) {
+      m_next = NewBlock(std::max(size, 2 * m_lastBlockSize));
+    }
+    void* p = m_next;
+    m_next += size;
+    return p;
+  }
+
+  const char* CopyBytes(const char* bytes, size_t length) {
+    if (length == 0) return "";
+    char* p = static_cast<char*>(Allocate(length));
+    std::memcpy(p, bytes, length);
+    return p;
+  }
+
+  // A node of its own taken into the tree: deleted with the document.
+  void Adopt(CPageNode* node) { m_adopted.push_back(node); }
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  static constexpr size_t kHeader = (sizeof(Block) + 7) & ~size_t{7};
+
+  // A block of at least size usable bytes; the allocation ends where the block does.
+  char* NewBlock(size_t size) {
+    void* raw = std::malloc(kHeader + size);
+    if (!raw) throw std::bad_alloc();
+    Block* block = static_cast<Block*>(raw);
+    block->next = m_blocks;
+    m_blocks = block;
+    m_lastBlockSize = size;
+    char* start = static_cast<char*>(raw) + kHeader;
+    m_end = start + size;
+    return start;
+  }
+
+  Block* m_blocks = nullptr;
+  char* m_next = nullptr;
+  char* m_end = nullptr;
+  size_t m_lastBlockSize = 128;
+  char* m_data = nullptr;
+  int m_length = 0;
+  bool m_hasNul = false;
+  std::vector<CPageNode*> m_adopted;
 };
 
-// Under AddressSanitizer every node goes back to the allocator, so that a use after free is seen.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kMaxFreeNodes = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kMaxFreeNodes = 0;
-#else
-constexpr int kMaxFreeNodes = 4096;
-#endif
-#else
-constexpr int kMaxFreeNodes = 4096;
-#endif
-thread_local FreeNodeList t_freeNodes;
+// ---------------------------------------------------------------------------------------------
+// CPageNode
 
-}  // namespace
-
-void* CPageNode::operator new(size_t size) {
-  FreeNodeList& list = t_freeNodes;
-  if (size == sizeof(CPageNode) && list.head) {
-    FreeNodeBlock* block = list.head;
-    list.head = block->next;
-    --list.count;
-    return block;
-  }
-  return ::operator new(size);
-}
-
-void CPageNode::operator delete(void* block, size_t size) {
-  FreeNodeList& list = t_freeNodes;
-  if (size == sizeof(CPageNode) && list.count < kMaxFreeNodes) {
-    FreeNodeBlock* freed = static_cast<FreeNodeBlock*>(block);
-    freed->next = list.head;
-    list.head = freed;
-    ++list.count;
-    return;
-  }
-  ::operator delete(block);
+CPageNode::CPageNode(const CUtf8String& nodeName) : m_document(new CPageDocument), m_ownsDocument(true) {
+  m_nameLength = nodeName.GetLength();
+  m_name = m_document->CopyBytes(nodeName.GetString(), static_cast<size_t>(m_nameLength));
 }
 
 CPageNode::~CPageNode() {
-  for (int i = 0; i < children.GetCount(); ++i) delete static_cast<CPageNode*>(children.GetAt(i));
+  if (m_ownsDocument) delete m_document;
 }
 
-CUtf8String CPageNode::GetText() const { return TildeDecode(text); }
+CUtf8String CPageNode::GetName() const { return CUtf8String(CStringA(Name())); }
+
+CUtf8String CPageNode::GetText() const { return TildeDecodeText(m_text, m_textLength); }
 
 CPageNode* CPageNode::FindChild(const CUtf8String& longName) const {
   if (const char* alias = FindAlias(longName)) {
-    if (CPageNode* child = FindNamed(children, alias)) return child;
+    if (CPageNode* child = FindNamed(this, alias)) return child;
   }
-  return FindNamed(children, longName.GetString());
+  return FindNamed(this, std::string_view(longName.GetString(), static_cast<size_t>(longName.GetLength())));
 }
 
 CUtf8String CPageNode::GetChildText(const CUtf8String& longName) const {
   const CPageNode* child = FindChild(longName);
-  if (!child || !child->leaf) return CUtf8String();
+  if (!child || !child->m_leaf) return CUtf8String();
   return child->GetText();
 }
 
 CItemArray* CPageNode::FindChildren(const CUtf8String& longName) const {
-  if (children.IsEmpty()) return nullptr;
+  if (m_childCount == 0) return nullptr;
   std::unique_ptr<CItemArray> found(new CItemArray);
-  AddNamed(children, longName.GetString(), found.get());
-  if (const char* alias = FindAlias(longName)) AddNamed(children, alias, found.get());
+  AddNamed(this, std::string_view(longName.GetString(), static_cast<size_t>(longName.GetLength())), found.get());
+  if (const char* alias = FindAlias(longName)) AddNamed(this, alias, found.get());
   return found.release();
 }
 
 void CPageNode::SetText(const CUtf8String& value) {
-  if (!children.IsEmpty()) return;
-  text = value;
-  leaf = TRUE;
+  if (m_childCount > 0) return;
+  m_textLength = value.GetLength();
+  m_text = m_document->CopyBytes(value.GetString(), static_cast<size_t>(m_textLength));
+  m_leaf = true;
 }
 
 void CPageNode::AddChild(CPageNode* child) {
-  children.Add(child);
-  leaf = FALSE;
+  if (m_childCount == m_childCapacity) {
+    const int capacity = m_childCapacity < 4 ? 4 : 2 * m_childCapacity;
+    auto** grown = static_cast<CPageNode**>(m_document->Allocate(sizeof(CPageNode*) * static_cast<size_t>(capacity)));
+    if (m_childCount > 0) std::memcpy(grown, m_children, sizeof(CPageNode*) * static_cast<size_t>(m_childCount));
+    m_children = grown;
+    m_childCapacity = capacity;
+  }
+  m_children[m_childCount++] = child;
+  m_leaf = false;
+  if (child && child->m_ownsDocument) m_document->Adopt(child);
 }
 
 CUtf8String GetTagAlias(const CUtf8String& longName) {
@@ -175,213 +232,282 @@ CUtf8String GetTagAlias(const CUtf8String& longName) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The scanner
+// The tree builder: the scanner and the parse of one document
 
-// A private, NUL-terminated copy of the document. The data ends at the first 0xFF byte (tested
-// as an unsigned byte, so that no UTF-8 text ends it) or at the end of the document.
-class CParseBuffer {
+namespace {
+
+// The scanner's steps, inlined into the parse loop.
+#if defined(__GNUC__)
+#define QUILLA_INLINE __attribute__((always_inline)) inline
+#else
+#define QUILLA_INLINE inline
+#endif
+
+// The byte after the data is a ">", so that a tag name scan stops there.
+#if defined(__SSE2__)
+// The offset of the first byte c at or after p (16 bytes at a time); the padding after the
+// data makes every load safe, and the caller clips the result to the data.
+inline const char* FindByte(const char* p, const char* end, char c) {
+  const __m128i needle = _mm_set1_epi8(c);
+  for (; p < end; p += 16) {
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+  return end;
+}
+
+// The first blank or ">" at or after p; the ">" after the data ends every scan.
+inline const char* FindNameEnd(const char* p) {
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i gt = _mm_set1_epi8('>');
+  for (;; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, gt)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+}
+#else
+inline const char* FindByte(const char* p, const char* end, char c) {
+  if (p >= end) return end;
+  const void* found = std::memchr(p, c, static_cast<size_t>(end - p));
+  return found ? static_cast<const char*>(found) : end;
+}
+
+// Bytes that end a tag name: the blank and ">".
+struct NameStops {
+  bool stop[256] = {};
+  constexpr NameStops() {
+    stop[static_cast<unsigned char>(' ')] = true;
+    stop[static_cast<unsigned char>('>')] = true;
+  }
+};
+constexpr NameStops kNameStops;
+
+inline const char* FindNameEnd(const char* p) {
+  while (!kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+#endif
+
+}  // namespace
+
+class CPageTreeBuilder {
  public:
-  explicit CParseBuffer(const CUtf8String& document) {
-    const int size = document.GetLength();
-    m_data.reset(new char[static_cast<size_t>(size) + 1]);
-    std::memcpy(m_data.get(), document.GetString(), static_cast<size_t>(size));
-    m_data[static_cast<size_t>(size)] = 0;
-    const void* end = std::memchr(m_data.get(), 0xFF, static_cast<size_t>(size));
-    length = end ? static_cast<int>(static_cast<const char*>(end) - m_data.get()) : size;
-    hasNul = std::memchr(m_data.get(), 0, static_cast<size_t>(length)) != nullptr;
+  explicit CPageTreeBuilder(CPageDocument* document)
+      : m_document(document), m_data(document->Data()), m_end(document->Length()), m_hasNul(document->HasNul()) {
+    m_data[m_end] = '>';
+    m_stack.reserve(256);
+  }
+  ~CPageTreeBuilder() { m_data[m_end] = 0; }
+
+  // The root, heap-made, or null; it takes the document over.
+  CPageNode* Parse() {
+    OpenTag tag;
+    if (!ReadOpenTag(&tag)) return nullptr;
+    std::unique_ptr<CPageNode> root(new CPageNode(m_document, tag.name, tag.nameLength));
+    ParseChildren(root.get(), 1);
+    root->m_ownsDocument = true;
+    return root.release();
   }
 
-  char* Data() { return m_data.get(); }
-  const char* Data() const { return m_data.get(); }
-
-  int length = 0;
-  int position = 0;
-  bool hasNul = false;  // NUL bytes inside the data are left out of every text
-
  private:
-  std::unique_ptr<char[]> m_data;
-};
-
-class CTagScanner {
- public:
-  explicit CTagScanner(const CUtf8String& document) : m_buffer(document) {}
-
   struct OpenTag {
     const char* name;
     int nameLength;
     bool selfClosing;
   };
 
-  // The next open tag. FALSE when a close tag comes (left unread), when the input ends, or when
-  // the tag has no name (that tag is consumed).
-  bool ReadOpenTag(OpenTag* tag) {
-    const char* text;
-    int length;
-    int blank;
-    int slash;
-    if (!ReadTag(true, &text, &length, &blank, &slash)) return false;
-    // The tag text runs from "<" to ">" inclusive; the name ends at the first blank.
-    const int nameEnd = blank >= 0 ? blank : length - 1;
+  void ParseChildren(CPageNode* parent, int depth) {
+    const size_t first = m_stack.size();
+    for (;;) {
+      OpenTag tag;
+      if (!ReadOpenTag(&tag)) break;
+      if (depth > CPageParser::kMaxDepth) {
+        // Hostile nesting: the document ends here.
+        m_position = m_end;
+        break;
+      }
+      CPageNode* node = new (m_document->Allocate(sizeof(CPageNode))) CPageNode(m_document, tag.name, tag.nameLength);
+      if (!tag.selfClosing) {
+        const char* text;
+        int length;
+        if (ReadText(&text, &length)) {
+          if (length > 0) SetRawText(node, text, length);
+        } else {
+          ParseChildren(node, depth + 1);
+        }
+        ReadCloseTag(tag.name, tag.nameLength);
+      }
+      m_stack.push_back(node);
+    }
+    const size_t count = m_stack.size() - first;
+    if (count > 0) {
+      auto** children = static_cast<CPageNode**>(m_document->Allocate(sizeof(CPageNode*) * count));
+      CPageNode* const* read = m_stack.data() + first;
+      for (size_t i = 0; i < count; ++i) children[i] = read[i];
+      parent->m_children = children;
+      parent->m_childCount = static_cast<int>(count);
+      parent->m_childCapacity = static_cast<int>(count);
+      parent->m_leaf = false;
+      m_stack.resize(first);
+    }
+  }
+
+  void SetRawText(CPageNode* node, const char* text, int length) {
+    if (m_hasNul) {
+      const std::string_view filtered = Filtered(text, length);
+      node->m_text = filtered.data();
+      node->m_textLength = static_cast<int>(filtered.size());
+    } else {
+      node->m_text = text;
+      node->m_textLength = length;
+    }
+  }
+
+  // The bytes without their NUL bytes, kept with the tree.
+  std::string_view Filtered(const char* bytes, int length) {
+    char* out = static_cast<char*>(m_document->Allocate(static_cast<size_t>(length) + 1));
+    int n = 0;
+    for (int i = 0; i < length; ++i) {
+      if (bytes[i] != 0) out[n++] = bytes[i];
+    }
+    return {n > 0 ? out : "", static_cast<size_t>(n)};
+  }
+
+  // The position of the next "<" from pos, or the end of the data.
+  int FindLt(int pos) const {
+    if (pos >= m_end || m_data[pos] == '<') return pos;
+    return std::min(static_cast<int>(FindByte(m_data + pos, m_data + m_end, '<') - m_data), m_end);
+  }
+
+  // The position of the first ">" from pos, or the end of the data.
+  int FindGt(int pos) const {
+    return std::min(static_cast<int>(FindByte(m_data + pos, m_data + m_end, '>') - m_data), m_end);
+  }
+
+  // The next open tag. FALSE when a close tag comes (left unread), when the input ends, or
+  // when the tag has no name (that tag is consumed). The tag text runs from "<" to the first
+  // ">"; the name ends at its first blank; the tag closes itself when its first "/" is the
+  // byte before the ">".
+  QUILLA_INLINE bool ReadOpenTag(OpenTag* tag) {
+    const int pos = FindLt(m_position);
+    m_position = pos;
+    if (pos >= m_end) return false;
+    if (pos + 1 < m_end && m_data[pos + 1] == '/') return false;
+    const char* data = m_data;
+    int i = std::min(static_cast<int>(FindNameEnd(data + pos + 1) - data), m_end);
+    const int nameEnd = i;
+    if (i < m_end && data[i] == ' ') i = FindGt(i);
+    if (i >= m_end) {
+      m_position = m_end;
+      return false;
+    }
+    m_position = i + 1;
+    if (m_hasNul) return FilterTag(pos, i, tag);
+    if (nameEnd == pos + 1) return false;
+    tag->name = data + pos + 1;
+    tag->nameLength = nameEnd - pos - 1;
+    tag->selfClosing = false;
+    if (data[i - 1] == '/') {
+      const void* slash = std::memchr(data + pos, '/', static_cast<size_t>(i - pos));
+      tag->selfClosing = slash == data + i - 1;
+    }
+    return true;
+  }
+
+  // The open tag from "<" at pos to ">" at gt, taken without its NUL bytes.
+  bool FilterTag(int pos, int gt, OpenTag* tag) {
+    const std::string_view text = Filtered(m_data + pos, gt + 1 - pos);
+    const size_t blank = text.find(' ');
+    const size_t nameEnd = blank == std::string_view::npos ? text.size() - 1 : blank;
     if (nameEnd <= 1) return false;
-    tag->name = text + 1;
-    tag->nameLength = nameEnd - 1;
-    tag->selfClosing = slash == length - 2;
+    const size_t slash = text.find('/');
+    tag->name = text.data() + 1;
+    tag->nameLength = static_cast<int>(nameEnd - 1);
+    tag->selfClosing = slash != std::string_view::npos && slash == text.size() - 2;
     return true;
   }
 
   // The text up to the next "<" (or the end); TRUE when a close tag follows.
   bool ReadText(const char** text, int* length) {
-    const char* data = m_buffer.Data();
-    const int start = m_buffer.position;
+    const int start = m_position;
     const int stop = FindLt(start);
-    *text = data + start;
+    *text = m_data + start;
     *length = stop - start;
-    m_buffer.position = stop;
-    return stop + 1 < m_buffer.length && data[stop + 1] == '/';
+    m_position = stop;
+    return stop + 1 < m_end && m_data[stop + 1] == '/';
   }
 
-  // Consumes whatever tag comes next.
-  void ReadCloseTag() {
-    const char* text;
-    int length;
-    int blank;
-    int slash;
-    ReadTag(false, &text, &length, &blank, &slash);
-  }
-
-  // Ends the input here.
-  void Stop() { m_buffer.position = m_buffer.length; }
-
-  // A string of the bytes (NUL bytes left out). The bytes lie in the private buffer, which
-  // is terminated for the copy and restored.
-  CUtf8String MakeString(const char* bytes, int length) {
-    if (length <= 0) return CUtf8String();
-    char* p = const_cast<char*>(bytes);
-    if (m_buffer.hasNul) return MakeFiltered(p, length);
-    if (length < 16) return CUtf8String(CStringA(p, length));  // fits the string's own storage
-    const char saved = p[length];
-    p[length] = 0;
-    CUtf8String result(static_cast<const char*>(p));
-    p[length] = saved;
-    return result;
-  }
-
- private:
-  // The position of the next "<" from pos, or the end of the data.
-  int FindLt(int pos) const {
-    const char* data = m_buffer.Data();
-    const int end = m_buffer.length;
-    if (pos >= end || data[pos] == '<') return pos;
-    const void* lt = std::memchr(data + pos, '<', static_cast<size_t>(end - pos));
-    return lt ? static_cast<int>(static_cast<const char*>(lt) - data) : end;
-  }
-
-  // Skips to the next "<". With stopBeforeClose a "</" is left unread and gives FALSE. Otherwise
-  // reads the tag through its ">" and gives the offsets in the tag text of its first blank and
-  // its first "/" (-1 when none); FALSE when the input ends first.
-  bool ReadTag(bool stopBeforeClose, const char** text, int* length, int* blank, int* slash) {
-    char* data = m_buffer.Data();
-    const int end = m_buffer.length;
-    const int pos = FindLt(m_buffer.position);
-    m_buffer.position = pos;
-    if (pos >= end) return false;
-    if (stopBeforeClose && pos + 1 < end && data[pos + 1] == '/') return false;
-    // The name runs to the first blank or ">"; the rest of the tag is only searched for ">".
-    int i = pos + 1;
-    while (i < end && data[i] != '>' && data[i] != ' ') ++i;
-    const int firstBlank = i < end && data[i] == ' ' ? i - pos : -1;
-    if (firstBlank >= 0) {
-      const void* gt = std::memchr(data + i, '>', static_cast<size_t>(end - i));
-      i = gt ? static_cast<int>(static_cast<const char*>(gt) - data) : end;
+  // Consumes whatever tag comes next: through the first ">" after its "<". The close tag of
+  // the element (named as the document spells it, no ">" in it) is the usual one.
+  void ReadCloseTag(const char* name, int nameLength) {
+    const int pos = FindLt(m_position);
+    if (pos >= m_end) {
+      m_position = m_end;
+      return;
     }
-    if (i >= end) {
-      m_buffer.position = end;
-      return false;
+    const int gt = pos + 2 + nameLength;
+    if (gt < m_end && m_data[gt] == '>' && m_data[pos + 1] == '/' && SameName(m_data + pos + 2, name, nameLength)) {
+      m_position = gt + 1;
+      return;
     }
-    m_buffer.position = i + 1;
-    *text = data + pos;
-    *length = i + 1 - pos;
-    *blank = firstBlank;
-    // Only the offset of a first "/" just before the ">" matters to the callers.
-    *slash = -1;
-    if (data[i - 1] == '/') {
-      const void* first = std::memchr(data + pos, '/', static_cast<size_t>(i - pos));
-      *slash = static_cast<int>(static_cast<const char*>(first) - (data + pos));
+    const int found = FindGt(pos + 1);
+    m_position = found < m_end ? found + 1 : m_end;
+  }
+
+  // The name bytes at a (in the data) and at b.
+  bool SameName(const char* a, const char* b, int length) const {
+#if defined(__SSE2__)
+    // Without NUL bytes every name lies in the data, padded for the loads.
+    if (!m_hasNul && length <= 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+      const unsigned wanted = (1u << length) - 1;
+      return (equal & wanted) == wanted;
     }
-    if (m_buffer.hasNul) FilterTag(text, length, blank, slash);
-    return true;
+#endif
+    return std::memcmp(a, b, static_cast<size_t>(length)) == 0;
   }
 
-  // The tag text is taken without its NUL bytes.
-  void FilterTag(const char** text, int* length, int* blank, int* slash) {
-    m_tag.assign(*text, static_cast<size_t>(*length));
-    m_tag.erase(std::remove(m_tag.begin(), m_tag.end(), '\0'), m_tag.end());
-    *text = m_tag.data();
-    *length = static_cast<int>(m_tag.size());
-    const size_t b = m_tag.find(' ');
-    const size_t s = m_tag.find('/');
-    *blank = b == std::string::npos ? -1 : static_cast<int>(b);
-    *slash = s == std::string::npos ? -1 : static_cast<int>(s);
-  }
-
-  CUtf8String MakeFiltered(const char* bytes, int length) {
-    std::string filtered(bytes, static_cast<size_t>(length));
-    filtered.erase(std::remove(filtered.begin(), filtered.end(), '\0'), filtered.end());
-    return CUtf8String(filtered.c_str());
-  }
-
-  CParseBuffer m_buffer;
-  std::string m_tag;
+  CPageDocument* m_document;
+  char* m_data;
+  int m_end;
+  int m_position = 0;
+  bool m_hasNul;
+  std::vector<CPageNode*> m_stack;  // the children read so far, of every open element
 };
-
 
 // ---------------------------------------------------------------------------------------------
 // CPageParser
 
-namespace {
+CPageParser::CPageParser(const CUtf8String& document)
+    : CPageParser(std::string_view(document.GetString(), static_cast<size_t>(document.GetLength())), {}, {}) {}
 
-void ParseChildren(CTagScanner* scanner, CPageNode* parent, int depth) {
-  for (;;) {
-    CTagScanner::OpenTag tag;
-    if (!scanner->ReadOpenTag(&tag)) return;
-    if (depth > CPageParser::kMaxDepth) {
-      // Hostile nesting: the document ends here.
-      scanner->Stop();
-      return;
-    }
-    std::unique_ptr<CPageNode> node(new CPageNode(CUtf8String()));
-    node->name = scanner->MakeString(tag.name, tag.nameLength);
-    if (!tag.selfClosing) {
-      const char* text;
-      int length;
-      if (scanner->ReadText(&text, &length)) {
-        if (length > 0) node->text = scanner->MakeString(text, length);
-      } else {
-        ParseChildren(scanner, node.get(), depth + 1);
-      }
-      scanner->ReadCloseTag();
-    }
-    parent->AddChild(node.get());
-    node.release();
+CPageParser::CPageParser(std::string_view head, std::string_view body, std::string_view tail)
+    : m_document(new CPageDocument) {
+  try {
+    m_document->Load(head, body, tail);
+  } catch (...) {
+    delete m_document;
+    throw;
   }
 }
 
-}  // namespace
-
-CPageParser::CPageParser(const CUtf8String& document) : m_scanner(new CTagScanner(document)) {}
-
-CPageParser::~CPageParser() { delete m_scanner; }
+CPageParser::~CPageParser() { delete m_document; }
 
 CPageNode* CPageParser::Parse() {
-  CTagScanner::OpenTag tag;
-  if (!m_scanner->ReadOpenTag(&tag)) return nullptr;
-  std::unique_ptr<CPageNode> root(new CPageNode(m_scanner->MakeString(tag.name, tag.nameLength)));
-  ParseChildren(m_scanner, root.get(), 1);
-  return root.release();
+  if (!m_document) return nullptr;
+  CPageTreeBuilder builder(m_document);
+  CPageNode* root = builder.Parse();
+  // The tree keeps the document; without a tree there is nothing more to read either.
+  if (root) m_document = nullptr;
+  return root;
 }
 
 CPageNode* ParsePackageReply(const CUtf8String& body) {
   if (body.Find("<package>") < 0) return nullptr;
-  CPageParser parser(CUtf8String("<mypack>") + body + CUtf8String("</mypack>"));
+  CPageParser parser("<mypack>", std::string_view(body.GetString(), static_cast<size_t>(body.GetLength())),
+                     "</mypack>");
   return parser.Parse();
 }

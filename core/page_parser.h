@@ -4,24 +4,28 @@
 // inside a tag is ignored), no entities, comments or processing instructions. Texts are taken
 // byte for byte and may be "~"-armoured. Every element may be spelled with its long name or a
 // short alias; readers ask for the long name and find either.
+//
+// A parsed tree lives in one block of storage that its root owns: the document bytes, which
+// the names and raw texts of the nodes point into, and an arena the nodes and their child
+// arrays are made in. Deleting the root frees the whole tree at once.
 #pragma once
+
+#include <string_view>
 
 #include "core/item_array.h"
 #include "core/utf8_string.h"
 
+class CPageDocument;
+
 class CPageNode {
  public:
-  explicit CPageNode(const CUtf8String& nodeName) : name(nodeName) {}
+  // A node of its own, outside any parsed tree.
+  explicit CPageNode(const CUtf8String& nodeName);
   CPageNode(const CPageNode&) = delete;
   CPageNode& operator=(const CPageNode&) = delete;
-  virtual ~CPageNode();  // deletes the subtree
+  virtual ~CPageNode();  // deletes the subtree; only roots and nodes of their own are deleted
 
-  // Nodes are made and freed by the thousand for every answer: each thread keeps a bounded
-  // list of freed node blocks for the next ones.
-  static void* operator new(size_t size);
-  static void operator delete(void* block, size_t size);
-
-  CUtf8String GetName() const { return name; }
+  CUtf8String GetName() const;
   // The "~"-decoded text.
   CUtf8String GetText() const;
   // The decoded text of the first child found by the alias rule; the empty string when there
@@ -36,22 +40,38 @@ class CPageNode {
   CItemArray* FindChildren(const CUtf8String& longName) const;
   // Stores the text, only while the node has no children.
   void SetText(const CUtf8String& value);
-  // Appends the child and takes it over.
+  // Appends the child and takes it over: a node of its own, or the root of a parsed tree.
   void AddChild(CPageNode* child);
 
-  int GetChildCount() const { return children.GetCount(); }
-  CPageNode* GetChild(int i) const { return static_cast<CPageNode*>(children.GetAt(i)); }
+  int GetChildCount() const { return m_childCount; }
+  // Null outside 0..count-1.
+  CPageNode* GetChild(int i) const { return i >= 0 && i < m_childCount ? m_children[i] : nullptr; }
 
-  CUtf8String name;
-  CUtf8String text;     // raw, as in the document
-  CItemArray children;  // CPageNode pointers, owned
-  BOOL leaf = TRUE;     // FALSE once a child is added
+  // The name and the raw text (as in the document), valid while the tree lives.
+  std::string_view Name() const { return {m_name, static_cast<size_t>(m_nameLength)}; }
+  std::string_view RawText() const { return {m_text, static_cast<size_t>(m_textLength)}; }
+  // TRUE until a child is added.
+  BOOL IsLeaf() const { return m_leaf ? TRUE : FALSE; }
+
+ private:
+  friend class CPageTreeBuilder;
+  CPageNode(CPageDocument* document, const char* name, int nameLength)
+      : m_name(name), m_document(document), m_nameLength(nameLength) {}
+
+  const char* m_name = "";
+  const char* m_text = "";
+  CPageNode** m_children = nullptr;
+  CPageDocument* m_document;  // where the node's storage comes from
+  int m_nameLength = 0;
+  int m_textLength = 0;
+  int m_childCount = 0;
+  int m_childCapacity = 0;
+  bool m_leaf = true;
+  bool m_ownsDocument = false;  // a root or a node of its own: deleted by whoever holds it
 };
 
 // The short name of a long element name, or the name unchanged when it has none.
 CUtf8String GetTagAlias(const CUtf8String& longName);
-
-class CTagScanner;
 
 class CPageParser {
  public:
@@ -65,12 +85,17 @@ class CPageParser {
   // Close tags are not matched against their open tags: an unclosed element takes the
   // following ones as children, and a truncated document gives the tree read so far. A byte
   // 0xFF ends the document. Elements nested deeper than kMaxDepth end the reading there.
+  // A second call gives null.
   CPageNode* Parse();
 
   static constexpr int kMaxDepth = 64;
 
  private:
-  CTagScanner* m_scanner;
+  friend CPageNode* ParsePackageReply(const CUtf8String& body);
+  // The document made of the three pieces in a row.
+  CPageParser(std::string_view head, std::string_view body, std::string_view tail);
+
+  CPageDocument* m_document;  // handed to the root by Parse
 };
 
 // Reads the body of a page or data answer, a sequence of "package" elements without a common

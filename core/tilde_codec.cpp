@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -111,8 +112,14 @@ CUtf8String TildeEncode(const CUtf8String& text) {
 CUtf8String TildeDecode(const CUtf8String& text) {
   const int n = text.GetLength();
   if (n <= 1 || text.GetAt(0) != '~') return text;
+  return TildeDecodeText(text.GetString(), n);
+}
+
+CUtf8String TildeDecodeText(const char* text, int n) {
+  if (n <= 0) return CUtf8String();
+  if (n == 1 || text[0] != '~') return CUtf8String(CStringA(std::string_view(text, static_cast<size_t>(n))));
   std::string out(static_cast<size_t>(TildeDecodedSize(n)), '\0');
-  const int count = TildeDecodeBytes(reinterpret_cast<unsigned char*>(out.data()), text.GetString(), n);
+  const int count = TildeDecodeBytes(reinterpret_cast<unsigned char*>(out.data()), text, n);
   // The text ends at its first NUL byte (the zero padding of a short final group included).
   const size_t nul = out.find('\0');
   out.resize(std::min(nul, static_cast<size_t>(count)));

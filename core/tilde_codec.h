@@ -23,6 +23,8 @@ CUtf8String TildeEncode(const CUtf8String& text);
 // The decoded text (up to its first NUL byte) of a text longer than one character that begins
 // with "~"; any other text is returned unchanged.
 CUtf8String TildeDecode(const CUtf8String& text);
+// The same for the length bytes at text.
+CUtf8String TildeDecodeText(const char* text, int length);
 // TRUE when no byte has its top bit set.
 BOOL IsAsciiText(const CUtf8String& text);
 

@@ -3,6 +3,8 @@
 // from the user through FromWide.
 #pragma once
 
+#include <utility>
+
 #include "platform/afx.h"
 
 class CUtf8String {
@@ -11,6 +13,7 @@ class CUtf8String {
   CUtf8String(const char* text);  // NOLINT: implicit; a null pointer gives the empty string
   explicit CUtf8String(char byte);  // a NUL byte gives the empty string
   explicit CUtf8String(const CStringA& text) : m_str(text) {}
+  explicit CUtf8String(CStringA&& text) noexcept : m_str(std::move(text)) {}
   CUtf8String(const CUtf8String&) = default;
   CUtf8String(CUtf8String&&) noexcept = default;
   virtual ~CUtf8String() = default;

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/page_parser.h"
 #include "core/tilde_codec.h"
@@ -13,8 +15,8 @@ CUtf8String Bytes(const std::string& s) { return CUtf8String(CStringA(s)); }
 
 // name, "=text" for a leaf with text, "(child,child)" for children; texts raw.
 std::string Dump(const CPageNode* node) {
-  std::string out = node->name.GetString();
-  if (node->leaf && !node->text.IsEmpty()) out += std::string("=") + node->text.GetString();
+  std::string out(node->Name());
+  if (node->IsLeaf() && !node->RawText().empty()) out += "=" + std::string(node->RawText());
   if (node->GetChildCount() > 0) {
     out += "(";
     for (int i = 0; i < node->GetChildCount(); ++i) {
@@ -86,6 +88,116 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The reader as the page language defines it, step by step and byte by byte: the plain model
+// the parser's scanner is checked against. It gives the tree in the form of Dump.
+class PlainReader {
+ public:
+  explicit PlainReader(const std::string& document) : m_data(document) {
+    const size_t stop = m_data.find('\xFF');
+    if (stop != std::string::npos) m_data.resize(stop);
+  }
+
+  std::string Parse() {
+    std::string name;
+    bool selfClosing;
+    if (!ReadOpenTag(&name, &selfClosing)) return "<null>";
+    return name + Children(1);
+  }
+
+ private:
+  // Read-until: FALSE at the end of the data; the terminator is put back (keep false) or
+  // appended to a non-empty output (keep true); NUL bytes are never appended.
+  bool ReadUntil(char terminator, std::string* out, bool keep) {
+    for (;;) {
+      if (m_pos >= m_data.size()) return false;
+      const char b = m_data[m_pos++];
+      if (b == terminator) {
+        if (!keep) {
+          --m_pos;
+        } else if (out && !out->empty()) {
+          *out += b;
+        }
+        return true;
+      }
+      if (out && b != 0) *out += b;
+    }
+  }
+
+  std::string ReadTag(bool stopBeforeClose) {
+    if (!ReadUntil('<', nullptr, false)) return "";
+    if (stopBeforeClose && m_pos + 1 < m_data.size() && m_data[m_pos + 1] == '/') return "";
+    std::string tag;
+    if (!ReadUntil('>', &tag, true)) return "";
+    return tag;
+  }
+
+  bool ReadOpenTag(std::string* name, bool* selfClosing) {
+    const std::string tag = ReadTag(true);
+    if (tag.empty()) return false;
+    const size_t blank = tag.find(' ');
+    *name = tag.substr(1, (blank == std::string::npos ? tag.size() - 1 : blank) - 1);
+    *selfClosing = tag.find('/') == tag.size() - 2;
+    return !name->empty();
+  }
+
+  // The children in the form of Dump: "" or "(child,child)".
+  std::string Children(int depth) {
+    std::vector<std::string> children;
+    for (;;) {
+      std::string name;
+      bool selfClosing;
+      if (!ReadOpenTag(&name, &selfClosing)) break;
+      if (depth > CPageParser::kMaxDepth) {
+        m_pos = m_data.size();
+        break;
+      }
+      std::string node = name;
+      if (!selfClosing) {
+        std::string text;
+        const bool closeFollows = ReadUntil('<', &text, false) && m_pos + 1 < m_data.size() && m_data[m_pos + 1] == '/';
+        if (closeFollows) {
+          if (!text.empty()) node += "=" + text;
+        } else {
+          node += Children(depth + 1);
+        }
+        ReadTag(false);
+      }
+      children.push_back(node);
+    }
+    if (children.empty()) return "";
+    std::string out = "(";
+    for (size_t i = 0; i < children.size(); ++i) out += (i > 0 ? "," : "") + children[i];
+    return out + ")";
+  }
+
+  std::string m_data;
+  size_t m_pos = 0;
+};
+
+TEST(PageParser, ReadsRandomDocumentsLikeThePlainReader) {
+  // Pieces that make well-formed, broken, truncated and hostile documents.
+  const std::vector<std::string> pieces = {
+      "<", ">", "/", " ", "<a>", "</a>", "<b>", "</b>", "<pageCode>", "</pageCode>", "<a3>", "</a3>",
+      "<c/>", "<d />", "<e x/y>", "< f>", "<>", "</>", "text", "~1AbC", "\xE4\xB8\xAD", "&amp;",
+      std::string(1, '\0'), "\xFF", "<\0/a>", "<g\0>", "\0</b>", "<listItem>", "</listItem>",
+      "<n>", "<n>", "<n>", "</n>", "<verylongelementname_over_sixteen>", "</verylongelementname_over_sixteen>",
+      "<h a=\"1\">", "</h junk>", "x/>", "<i/ >", "<j//>"};
+  std::mt19937 rng(20270104);
+  for (int round = 0; round < 20000; ++round) {
+    std::string document;
+    const int count = static_cast<int>(rng() % 60);
+    for (int i = 0; i < count; ++i) document += pieces[rng() % pieces.size()];
+    // Now and then nested past the depth limit.
+    if (round % 50 == 0) document = std::string(rng() % 80, '<') + document;
+    if (round % 50 == 1) {
+      std::string nested;
+      for (int i = 0; i < 60 + static_cast<int>(rng() % 10); ++i) nested += "<n>";
+      document = nested + document;
+    }
+    ASSERT_EQ(ParseToDump(document), PlainReader(document).Parse()) << testing::PrintToString(document);
+  }
+}
+
 TEST(PageParser, HostileNestingStopsAtTheDepthLimit) {
   // About 49,000 bytes nested 16,000 deep.
   std::string document;
@@ -119,7 +231,7 @@ TEST(PageParser, DepthLimitBoundary) {
       node = node->GetChild(0);
       ++depth;
     }
-    return std::make_pair(depth, std::string(node->text.GetString()));
+    return std::make_pair(depth, std::string(node->RawText()));
   };
   {
     CPageParser parser(Bytes("<r>" + nested(CPageParser::kMaxDepth - 1, "<t>ok</t>") + "<s>1</s></r>"));
@@ -199,7 +311,7 @@ TEST_F(PageNodeFixture, LongNamedRepeatedElementsComeFirst) {
   std::unique_ptr<CItemArray> found(root->FindChildren("zvkAction"));
   ASSERT_TRUE(found);
   std::string order;
-  for (int i = 0; i < found->GetCount(); ++i) order += static_cast<CPageNode*>(found->GetAt(i))->text.GetString();
+  for (int i = 0; i < found->GetCount(); ++i) order += static_cast<CPageNode*>(found->GetAt(i))->RawText();
   EXPECT_EQ(order, "2413");
   // A name without a short form is listed once.
   std::unique_ptr<CItemArray> plain(root->FindChildren("x"));
@@ -225,7 +337,7 @@ TEST_F(PageNodeFixture, TextsAreDecodedByGetText) {
   const CUtf8String encoded = TildeEncode(CUtf8String("\xE4\xB8\xAD\xE6\x96\x87 ok"));
   Load(std::string("<p><d>") + encoded.GetString() + "</d><e>~Zabcd</e><f>~</f><g>plain</g></p>");
   EXPECT_EQ(ChildText("pageTitle"), "\xE4\xB8\xAD\xE6\x96\x87 ok");
-  EXPECT_EQ(std::string(root->GetChild(0)->text.GetString()), encoded.GetString());
+  EXPECT_EQ(std::string(root->GetChild(0)->RawText()), encoded.GetString());
   EXPECT_EQ(ChildText("pageType"), "");  // "~" with an invalid marker
   EXPECT_EQ(ChildText("pageVer"), "~");
   EXPECT_EQ(ChildText("bufferType"), "plain");
@@ -234,11 +346,11 @@ TEST_F(PageNodeFixture, TextsAreDecodedByGetText) {
 TEST(PageNode, SetTextOnlyWhileLeaf) {
   CPageNode node("n");
   node.SetText("one");
-  EXPECT_TRUE(node.leaf);
+  EXPECT_TRUE(node.IsLeaf());
   node.AddChild(new CPageNode("c"));
-  EXPECT_FALSE(node.leaf);
+  EXPECT_FALSE(node.IsLeaf());
   node.SetText("two");
-  EXPECT_EQ(std::string(node.text.GetString()), "one");
+  EXPECT_EQ(std::string(node.RawText()), "one");
 }
 
 TEST(PackageReply, WrapsTheBodyOnlyWithPackages) {

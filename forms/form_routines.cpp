@@ -11,9 +11,6 @@
 #include "core/variable_store.h"
 #include "forms/text_scroll.h"
 #include "platform/gdi/memory_dc.h"
-#include "shell/hotk_dialog.h"
-#include "shell/page_manager.h"
-#include "shell/quilla_app.h"
 
 namespace {
 
@@ -177,16 +174,13 @@ void CPageForm::OnNavCommand(UINT id) {
   m_pPendingAction = nullptr;
   if (id == ID_TOPBAR_QUICKENTRY) {
     BeforeQuickEntry();
-    CHotKDlg& quick = theApp.m_dlgHotK;
+    CUtf8String code;
     if (m_options.quickEntrySetsCode) {
       const CAction current(m_pPage != nullptr ? m_pPage->url : CUtf8String());
-      quick.m_curCode = current.GetParamValue("SecuCode");
+      code = current.GetParamValue("SecuCode");
     }
-    quick.m_mode = m_options.quickEntryMode;
-    quick.m_pCallingForm = this;
-    quick.DoModal();
-    m_pPendingAction = quick.m_pResult;  // taken over
-    quick.m_pResult = nullptr;
+    m_pPendingAction =
+        FormHost().RunQuickEntry(this, m_options.quickEntryMode, m_options.quickEntrySetsCode ? &code : nullptr);
     if (m_pPendingAction == nullptr) {
       AfterQuickEntry(FALSE);
       return;

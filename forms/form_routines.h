@@ -12,9 +12,9 @@
 #include "core/action.h"
 #include "core/page.h"
 #include "core/utf8_string.h"
+#include "forms/form_host.h"
 #include "platform/afx.h"
 
-class CPageManager;
 class CMyListCtrl;
 
 constexpr UINT ID_MORE = 32776;
@@ -79,7 +79,7 @@ class CPageForm : public CDialog {
   // The form frame. m_pPage and m_pPageManager are set by the navigator before DoModal; after
   // it the navigator copies m_pPendingAction and takes over m_pNextPage.
   CPage* m_pPage = nullptr;
-  CPageManager* m_pPageManager = nullptr;
+  CPageSource* m_pPageManager = nullptr;
   CAction* m_pPendingAction = nullptr;  // owned
   CPage* m_pNextPage = nullptr;         // handed to the navigator
 
@@ -100,6 +100,8 @@ class CPageForm : public CDialog {
 
   FormOptions m_options;
 
+  // Reads m_pPage before the form is shown; FALSE when the form cannot show it.
+  virtual BOOL AcceptPage() { return TRUE; }
   // The run step for m_pPendingAction: empty parameters from the variable store, the page
   // manager's page into m_pNextPage, then the form ends with IDCANCEL, except after a
   // "USERCANCEL" page, which is deleted while the form stays. TRUE when the form ends.

@@ -7,8 +7,8 @@
 
 #include "core/skin.h"
 #include "core/tilde_codec.h"
+#include "forms/form_host.h"
 #include "platform/gdi/memory_dc.h"
-#include "shell/quilla_app.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ void CImageForm::LoadPagePicture() {
   if (page == nullptr) return;
   HBITMAP picture = nullptr;
   const imageform::LoadResult result =
-      imageform::LoadPicture(theApp.m_strImageFolder, imageform::DecodeImageData(page->data), &picture);
+      imageform::LoadPicture(FormHost().ImageFolder(), imageform::DecodeImageData(page->data), &picture);
   if (result == imageform::LoadResult::CannotCreate) {
     MessageBox(u"打开文件错误！");
     return;

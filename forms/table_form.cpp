@@ -66,6 +66,11 @@ int CTableForm::BarThickness() const { return IsBigScreen() ? ScrollRoom() : 14;
 
 BOOL CTableForm::ParseTableData(CUtf8String data) { return m_model.Parse(data, PageType()); }
 
+BOOL CTableForm::AcceptPage() {
+  const CDataPage* table = DataPage();
+  return table != nullptr && ParseTableData(table->data) && RowsHaveColumnCount();
+}
+
 // ---- Initialisation and layout -------------------------------------------------------------
 
 BOOL CTableForm::OnInitDialog() {

@@ -5,9 +5,9 @@
 // the selection with the keys, the pen and the scroll bars, opens the selected row's action,
 // and refreshes the table in place on the interval the user chose ("_REFRESHQ").
 //
-// The navigator creates it, sets m_pPage and m_pPageManager, reads the page's data text with
-// ParseTableData and checks the rows (RowsHaveColumnCount) before the form is shown; a table that
-// fails is not shown.
+// The navigator creates it and sets m_pPage and m_pPageManager; before the form is shown
+// AcceptPage reads the page's data text (ParseTableData) and checks the rows
+// (RowsHaveColumnCount); a table that fails is not shown.
 #pragma once
 
 #include "forms/form_routines.h"
@@ -33,8 +33,10 @@ class CTableForm : public CPageForm {
   // rows then stay as they were).
   BOOL ParseTableData(CUtf8String data);
   static int SplitString(CString text, CString* cells) { return CTableModel::SplitString(text, cells); }
-  // Whether every row has the column count (the navigator's check).
+  // Whether every row has the column count.
   BOOL RowsHaveColumnCount() { return m_model.RowsHaveColumnCount(); }
+  // The page's data text read as the table, every row with the column count.
+  BOOL AcceptPage() override;
   int GetColumnCount() const { return m_model.columnCount; }
 
   // ---- Layout and painting ----

@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "core/tilde_codec.h"
 #include "core/variable_store.h"
-#include "shell/quilla_app.h"
+#include "forms/form_host.h"
 
 const char16_t* const TICKER_WELCOME_TEXT = u"欢迎使用Taviro金融业务平台";
 
@@ -187,10 +187,10 @@ BOOL CCtrlTextScroll::PreTranslateMessage(MSG* msg) {
 
 BOOL CCtrlTextScroll::OnInitDialog() {
   CDialog::OnInitDialog();
-  const bool big = theApp.m_bBigScreen != 0;
+  const bool big = FormHost().IsBigScreen() != FALSE;
   m_nStepBase = big ? 5 : 2;
 
-  const CString folder = theApp.m_strImageFolder;
+  const CString folder = FormHost().ImageFolder();
   const SIZE bar = ImageFileSize(folder + (big ? u"BIG_btbg.png" : u"btbg.png"));
   m_nBarImageHeight = bar.cy;
   m_nBarImageWidth = bar.cx;

@@ -1,9 +1,16 @@
 // The version page of the generic form: the version picture under the title bar and, centred
-// below it, the program's name and version with its rights, publisher and service lines.
+// below it, the program's version lines.
+#include "forms/version_page.h"
+
 #include "core/skin.h"
+#include "core/variable_store.h"
 #include "forms/custom_form.h"
 #include "forms/quote_text.h"
-#include "shell/about_dialog.h"
+
+CString VersionText() {
+  return CString(u"Taviro   ") + GetVar("CVER").ToWide() +
+         u"\r\nTaviro 版权所有\r\n由 Taviro 证券信息服务提供\r\n客服电话 56708";
+}
 
 void CCustomForm::DrawVersionPage(CDC* dc) {
   if (dc == nullptr) return;
@@ -16,6 +23,5 @@ void CCustomForm::DrawVersionPage(CDC* dc) {
   CRect text(client.left, m_titleBarHeight + size.cy + 30, client.right, client.bottom);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(quotetext::WHITE);
-  // The same lines as the About screen.
-  dc->DrawText(CAbout::AboutText(), &text, DT_CENTER);
+  dc->DrawText(VersionText(), &text, DT_CENTER);
 }

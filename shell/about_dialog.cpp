@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/skin.h"
-#include "core/variable_store.h"
+#include "forms/version_page.h"
 
 namespace {
 constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
@@ -29,11 +29,6 @@ BEGIN_MESSAGE_MAP(CAbout, CDialog)
 END_MESSAGE_MAP()
 
 CAbout::CAbout() : CDialog(IDD_ABOUT, nullptr) {}
-
-CString CAbout::AboutText() {
-  return CString(u"Taviro   ") + GetVar("CVER").ToWide() +
-         u"\r\nTaviro 版权所有\r\n由 Taviro 证券信息服务提供\r\n客服电话 56708";
-}
 
 RECT CAbout::ButtonRect(int textWidth, int textHeight, int width, int height) {
   const int w = textWidth * 3 / 2;
@@ -102,5 +97,5 @@ void CAbout::OnPaint() {
   CRect text = client;
   text.top = pictureHeight + 20;
   dc.SetBkMode(TRANSPARENT);
-  dc.DrawText(AboutText(), &text, DT_CENTER);
+  dc.DrawText(VersionText(), &text, DT_CENTER);
 }

@@ -10,8 +10,6 @@ class CAbout : public CDialog {
  public:
   CAbout();
 
-  // The four lines below the version picture.
-  static CString AboutText();
   // The OK button's place for a text of w x h pixels in the area (0, 0, width, height).
   static RECT ButtonRect(int textWidth, int textHeight, int width, int height);
 

@@ -8,9 +8,11 @@
 // shows is its own and is deleted as soon as its form has closed. While a form shows a page, the
 // page is pinned in the cache, so that the form's own fetches cannot evict it.
 //
-// Forms: K-line, intraday and fund pages open in their chart forms, articles and images in
-// theirs. A table page is read and its rows checked against its column count before its form is
-// shown; a table that fails gives the network-error page for the request that brought it.
+// Forms: one table lists the form of each page type with its factory: K-line, intraday and
+// fund pages open in their chart forms, tables, articles and images in theirs, every other page
+// in the generic form. A form reads its page before it is shown (a table checks its rows against
+// its column count); a page its form does not accept gives the network-error page for the
+// request that brought it.
 #include <memory>
 
 #include "charts/fund_form.h"
@@ -25,7 +27,6 @@
 #include "forms/image_form.h"
 #include "forms/table_form.h"
 #include "shell/about_dialog.h"
-#include "shell/hotk_dialog.h"
 #include "shell/local_pages.h"
 #include "shell/main_dialog.h"
 #include "shell/quilla_app.h"
@@ -41,8 +42,43 @@ BOOL IsHeldByCache(const CPage* page) {
   return FALSE;
 }
 
-// One modal run of a form made for the page: a copy of its next action and the page it fetched
-// for it out.
+// A form of class Form on the heap.
+template <class Form>
+std::unique_ptr<CPageForm> MakeForm() {
+  return std::make_unique<Form>();
+}
+
+// The form of each kind of page: the page types it shows and how it is made. A page of a type
+// that no row lists is shown in the generic form; a redirect page is shown in none.
+struct FormFactory {
+  nav::PageForm form;
+  int pageTypes[2];  // -1: none
+  std::unique_ptr<CPageForm> (*make)();
+};
+constexpr FormFactory kFormFactories[] = {
+    {nav::PageForm::Redirect, {0, -1}, nullptr},
+    {nav::PageForm::Custom, {-1, -1}, &MakeForm<CCustomForm>},
+    {nav::PageForm::KLine, {4, -1}, &MakeForm<CHCustomForm>},
+    {nav::PageForm::Intraday, {5, -1}, &MakeForm<CHCustomForm2>},
+    {nav::PageForm::Table, {6, 17}, &MakeForm<CTableForm>},
+    {nav::PageForm::Article, {12, -1}, &MakeForm<CDlgInfoDetail>},
+    {nav::PageForm::FundChart, {14, 15}, &MakeForm<CJJCustomForm>},
+    {nav::PageForm::Image, {18, -1}, &MakeForm<CImageForm>},
+};
+
+// The form for the kind, made with the page and the page manager; the generic form for a kind
+// without a form of its own.
+std::unique_ptr<CPageForm> MakeFormFor(nav::PageForm kind, CPage* page, CPageManager* manager) {
+  std::unique_ptr<CPageForm> form;
+  for (const FormFactory& row : kFormFactories)
+    if (row.form == kind && row.make != nullptr) form = row.make();
+  if (!form) form = MakeForm<CCustomForm>();
+  form->m_pPage = page;
+  form->m_pPageManager = manager;
+  return form;
+}
+
+// One modal run of the form: a copy of its next action and the page it fetched for it out.
 void RunPreparedForm(CPageForm* form, CAction** nextAction, CPage** nextPage) {
   form->DoModal();
   *nextAction = form->m_pPendingAction != nullptr ? form->m_pPendingAction->Clone() : nullptr;
@@ -50,65 +86,15 @@ void RunPreparedForm(CPageForm* form, CAction** nextAction, CPage** nextPage) {
   form->m_pNextPage = nullptr;  // taken over
 }
 
-// One modal run of a form of class Form on the heap: the page and the page manager in, a copy
-// of its next action and the page it fetched for it out.
-template <class Form>
-void RunFormOnce(CPage* page, CPageManager* manager, CAction** nextAction, CPage** nextPage) {
-  std::unique_ptr<Form> form(new Form());
-  form->m_pPage = page;
-  form->m_pPageManager = manager;
-  RunPreparedForm(form.get(), nextAction, nextPage);
-}
-
-// A table page: shown when its data text reads and every row has the column count; otherwise
-// the network-error page for the page's request is shown in its place. The failed page leaves
-// the page cache, so that "重试" asks the server again.
-void RunTableForm(CPage* page, CPageManager* manager, CAction** nextAction, CPage** nextPage) {
-  std::unique_ptr<CTableForm> form(new CTableForm());
-  form->m_pPage = page;
-  form->m_pPageManager = manager;
-  const auto* table = dynamic_cast<CDataPage*>(page);
-  if (table != nullptr && form->ParseTableData(table->data) && form->RowsHaveColumnCount()) {
-    RunPreparedForm(form.get(), nextAction, nextPage);
-    return;
-  }
-  form.reset();
-  for (int i = 0; i < g_pageCache.GetCount(); ++i) {
-    if (g_pageCache.GetAt(i) == page) {
-      g_pageCache.RemoveAt(i);
-      break;
-    }
-  }
-  CAction failed(page->url);
-  std::unique_ptr<CPage> error(manager->MakeErrorPage(&failed));
-  RunFormOnce<CCustomForm>(error.get(), manager, nextAction, nextPage);
-}
-
 }  // namespace
 
 namespace nav {
 
 PageForm FormForPageType(int pageType) {
-  switch (pageType) {
-    case 0:
-      return PageForm::Redirect;
-    case 4:
-      return PageForm::KLine;
-    case 5:
-      return PageForm::Intraday;
-    case 6:
-    case 17:
-      return PageForm::Table;
-    case 12:
-      return PageForm::Article;
-    case 14:
-    case 15:
-      return PageForm::FundChart;
-    case 18:
-      return PageForm::Image;
-    default:
-      return PageForm::Custom;
-  }
+  for (const FormFactory& row : kFormFactories)
+    for (int type : row.pageTypes)
+      if (type >= 0 && type == pageType) return row.form;
+  return PageForm::Custom;
 }
 
 BOOL IsRecordedPageType(int pageType) {
@@ -156,40 +142,28 @@ void CQuillaMainDialog::OnNavigate() {
 void CQuillaMainDialog::RunPageForm(nav::PageForm form, CPage* page, CAction** nextAction, CPage** nextPage) {
   *nextAction = nullptr;
   *nextPage = nullptr;
-  // Kinds without a form class of their own yet are shown in the generic page form.
-  switch (form) {
-    case nav::PageForm::KLine:
-      RunFormOnce<CHCustomForm>(page, &m_pageManager, nextAction, nextPage);
-      break;
-    case nav::PageForm::Intraday:
-      RunFormOnce<CHCustomForm2>(page, &m_pageManager, nextAction, nextPage);
-      break;
-    case nav::PageForm::FundChart:
-      RunFormOnce<CJJCustomForm>(page, &m_pageManager, nextAction, nextPage);
-      break;
-    case nav::PageForm::Article:
-      RunFormOnce<CDlgInfoDetail>(page, &m_pageManager, nextAction, nextPage);
-      break;
-    case nav::PageForm::Image:
-      RunFormOnce<CImageForm>(page, &m_pageManager, nextAction, nextPage);
-      break;
-    case nav::PageForm::Table:
-      RunTableForm(page, &m_pageManager, nextAction, nextPage);
-      break;
-    default:
-      RunFormOnce<CCustomForm>(page, &m_pageManager, nextAction, nextPage);
-      break;
+  std::unique_ptr<CPageForm> shown = MakeFormFor(form, page, &m_pageManager);
+  if (shown->AcceptPage()) {
+    RunPreparedForm(shown.get(), nextAction, nextPage);
+    return;
   }
+  // A page its form cannot show (a table whose rows do not read) gives the network-error page
+  // for the page's request in its place. The failed page leaves the page cache, so that "重试"
+  // asks the server again.
+  shown.reset();
+  for (int i = 0; i < g_pageCache.GetCount(); ++i) {
+    if (g_pageCache.GetAt(i) == page) {
+      g_pageCache.RemoveAt(i);
+      break;
+    }
+  }
+  CAction failed(page->url);
+  std::unique_ptr<CPage> error(m_pageManager.MakeErrorPage(&failed));
+  RunPreparedForm(MakeFormFor(nav::PageForm::Custom, error.get(), &m_pageManager).get(), nextAction, nextPage);
 }
 
 CAction* CQuillaMainDialog::RunQuickEntry() {
-  CHotKDlg& quickEntry = theApp.m_dlgHotK;
-  quickEntry.m_mode = 0;
-  quickEntry.m_pCallingForm = this;  // the security code of the last opener stays
-  quickEntry.DoModal();
-  CAction* result = quickEntry.m_pResult;
-  quickEntry.m_pResult = nullptr;
-  return result;
+  return theApp.RunQuickEntry(this, 0, nullptr);  // the security code of the last opener stays
 }
 
 void CQuillaMainDialog::RunAboutBox() {

@@ -5,12 +5,13 @@
 
 #include "core/action.h"
 #include "core/page.h"
+#include "forms/form_host.h"
 #include "shell/http_wait_form.h"
 
-class CPageManager {
+class CPageManager : public CPageSource {
  public:
   CPageManager();
-  virtual ~CPageManager();
+  ~CPageManager() override;
   CPageManager(const CPageManager&) = delete;
   CPageManager& operator=(const CPageManager&) = delete;
 
@@ -20,7 +21,7 @@ class CPageManager {
   // introduction are answered here; every other code comes from the cache or the page server.
   // A page whose buffer type is 0 or 2 belongs to the page cache, any other to the caller. The
   // caller keeps the action.
-  CPage* GetPage(CAction* action);
+  CPage* GetPage(CAction* action) override;
   // Fetches "http://" + current server + "/K9/" + path; the caller owns the page. Null after
   // five failed attempts; a cancel gives the "USERCANCEL" page at once.
   CPage* FetchPage(const CUtf8String& path);

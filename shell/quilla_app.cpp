@@ -135,9 +135,19 @@ BEGIN_MESSAGE_MAP(CQuillaApp, CWinApp)
 END_MESSAGE_MAP()
 #pragma GCC diagnostic pop
 
-CQuillaApp::CQuillaApp() = default;
+CQuillaApp::CQuillaApp() { SetFormHost(this); }
 
-CQuillaApp::~CQuillaApp() = default;
+CQuillaApp::~CQuillaApp() { SetFormHost(nullptr); }
+
+CAction* CQuillaApp::RunQuickEntry(CWnd* opener, int mode, const CUtf8String* securityCode) {
+  if (securityCode != nullptr) m_dlgHotK.m_curCode = *securityCode;
+  m_dlgHotK.m_mode = mode;
+  m_dlgHotK.m_pCallingForm = opener;
+  m_dlgHotK.DoModal();
+  CAction* result = m_dlgHotK.m_pResult;  // taken over
+  m_dlgHotK.m_pResult = nullptr;
+  return result;
+}
 
 BOOL CQuillaApp::InitInstance() {
   // The HTTP client asks this object for the connection before every exchange.

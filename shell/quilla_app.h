@@ -2,13 +2,14 @@
 // single instance, identity, settings, worker, image folder, the main dialog); ExitInstance
 // saves the settings, releases the connection and empties the stores. It also owns what several
 // screens share: the quick-entry dialog, the Connection Manager handle, the image folder and the
-// big-screen flag.
+// big-screen flag, and is the forms' host (forms/form_host.h) from its construction.
 #pragma once
 
 #include <mutex>
 
 #include "core/skin.h"  // BIG_SCREEN_PIXELS
 #include "core/utf8_string.h"
+#include "forms/form_host.h"
 #include "platform/afx.h"
 #include "shell/hotk_dialog.h"
 
@@ -20,10 +21,15 @@ CString ImageFolderFor(const CString& modulePath, int screenWidth, int screenHei
 // Applies the built-in provisioning document (the operator network and its "tolvi" entry).
 HRESULT ProcessProvisioningDoc();
 
-class CQuillaApp : public CWinApp {
+class CQuillaApp : public CWinApp, public CFormHost {
  public:
   CQuillaApp();
   ~CQuillaApp() override;
+
+  // The forms' host: the quick-entry dialog below, the big-screen flag and the image folder.
+  CAction* RunQuickEntry(CWnd* opener, int mode, const CUtf8String* securityCode) override;
+  BOOL IsBigScreen() const override { return m_bBigScreen != 0; }
+  CString ImageFolder() const override { return m_strImageFolder; }
 
   BOOL InitInstance() override;
   int ExitInstance() override;

@@ -78,8 +78,7 @@ class TableFormTest : public CustomFormTest {
     form_ = std::make_unique<CTableForm>();
     form_->m_pPage = page;
     form_->m_pPageManager = &manager_;
-    ASSERT_TRUE(form_->ParseTableData(page->data));
-    ASSERT_TRUE(form_->RowsHaveColumnCount());
+    ASSERT_TRUE(form_->AcceptPage());
     ASSERT_TRUE(form_->Create(IDD_TABLE_FORM));
     formstest::Pump();
   }
@@ -97,6 +96,37 @@ class TableFormTest : public CustomFormTest {
   std::unique_ptr<CTableForm> form_;
   std::unique_ptr<CDataPage> page_;
 };
+
+// The form takes a page only when its data text reads as a table with the column count in
+// every row; any other page is not shown in it.
+TEST(TableFormPageTest, AcceptsOnlyATableThatReadsWithWholeRows) {
+  struct Case {
+    const char* what;
+    const char* data;  // null: a page without a data text
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"whole rows", "x|t|0,1,2|A,B,C|1,2,3|4,5,6|", true},
+      {"no rows", "x|t|0,1,2|A,B,C|", true},
+      {"a row of four cells", "x|t|0,1,2|A,B,C|1,2,3|1,2,3,4|", false},
+      {"a row ending in an empty cell", "x|t|0,1,2|A,B,C|1,,|", false},
+      {"no column list", "x|t|0,|", false},
+      {"not a data page", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CPage> page;
+    if (c.data != nullptr) {
+      page.reset(TablePage(6, c.data, false));
+    } else {
+      page = std::make_unique<CPage>(U("QT"));
+      page->pageType = 6;
+    }
+    CTableForm form;
+    form.m_pPage = page.get();
+    EXPECT_EQ(form.AcceptPage() != FALSE, c.accepted);
+  }
+}
 
 TEST_F(TableFormTest, QuoteTableAtBothSizesAndAfterATurn) {
   struct Size {

@@ -17,6 +17,7 @@
 #include "core/tilde_codec.h"
 #include "core/variable_store.h"
 #include "forms/text_scroll.h"
+#include "forms/version_page.h"
 #include "platform/afx.h"
 #include "platform/device.h"
 #include "platform/gdi/surface.h"
@@ -767,7 +768,7 @@ TEST_F(HomeDialogsTest, SplashFollowsTheScreenWhenTurned) {
 
 TEST_F(HomeDialogsTest, AboutScreenLayoutAndText) {
   SetVar("CVER", "W2.32.10500.110315.11800");
-  const CUtf8String text = CUtf8String::FromWide(CAbout::AboutText());
+  const CUtf8String text = CUtf8String::FromWide(VersionText());
   EXPECT_EQ(text.Find("Taviro   W2.32.10500.110315.11800\r\n"), 0);
   EXPECT_GT(text.Find("\r\n客服电话 56708"), 0);
 

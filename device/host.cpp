@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/desktop.h"
 #include "device/script.h"
 #include "device/sdl_screen.h"
 #include "platform/device.h"
@@ -196,6 +197,7 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
   if (options->virtualClock) quilla::win::UseVirtualClock(true);
   if (options->startTime) quilla::win::SetStartLocalTime(*options->startTime);
   quilla::win::InitScreen(width, height);
+  InstallDesktop(root);
 
   std::unique_ptr<SdlScreen> window;
   if (!options->headless) {

@@ -1,6 +1,7 @@
 // The two-column quote table of the generic form: a header band and two columns of cells,
 // painted through the canvas below the title bar. A vertical swipe scrolls both columns by
 // whole rows; on a landscape screen "→" shows the right column alone and "←" both again.
+#include <algorithm>
 #include <vector>
 
 #include "forms/canvas.h"
@@ -12,6 +13,43 @@ namespace {
 constexpr COLORREF HEADER_RULE = 0x585858;
 constexpr COLORREF PRICE_BOX_FILL = 0x545252;
 constexpr int SWIPE_DISTANCE = 30;
+
+// A cell's parts as drawn side by side on one line: the prefix in white, the value in its
+// colour, the suffix in white.
+struct CellParts {
+  CString text[3];
+  COLORREF colour[3];
+};
+
+CellParts PartsOf(const CUtf8String& field) {
+  const quotetext::Cell cell = quotetext::ParseCell(field, true);
+  return CellParts{{cell.prefix.ToWide(), cell.value.ToWide(), cell.suffix.ToWide()},
+                   {quotetext::WHITE, cell.colour, quotetext::WHITE}};
+}
+
+int CellWidth(CDC* dc, const CellParts& parts) {
+  int width = 0;
+  for (const CString& part : parts.text)
+    if (!part.IsEmpty()) width += canvas::SingleLineSize(dc, part).cx;
+  return width;
+}
+
+// Cells a landscape column shows: two groups of five, side by side.
+constexpr int LANDSCAPE_GROUP = 5;
+constexpr int LANDSCAPE_CELLS = 2 * LANDSCAPE_GROUP;
+
+// The width a landscape column needs for the cells it shows from firstRow on: each group as
+// wide as its widest cell, 5 pixels before each group and after the last.
+int LandscapeColumnWidth(CDC* dc, const CUtf8String& text, int firstRow) {
+  const std::vector<CUtf8String> cells = quotetext::Fields(text, true);
+  int widest[2] = {0, 0};
+  const int count = static_cast<int>(cells.size());
+  for (int i = std::max(firstRow, 0); i < count && i - firstRow < LANDSCAPE_CELLS; ++i) {
+    int& group = widest[(i - firstRow) / LANDSCAPE_GROUP];
+    group = std::max(group, CellWidth(dc, PartsOf(cells[static_cast<size_t>(i)])));
+  }
+  return 5 + widest[0] + 5 + (widest[1] > 0 ? widest[1] + 5 : 0);
+}
 
 // A text drawn in white inside the rectangle of its own size whose bottom-right corner is the
 // point given: the scroll marks of a column.
@@ -29,7 +67,11 @@ void CCustomForm::PaintTable() {
   if (page == nullptr) return;
   PaintThroughCanvas([&](int width, int yBottom, int height) {
     const bool landscape = yBottom < width;
-    const int split = width < yBottom ? width / 2 : width / 3;
+    int split = width < yBottom ? width / 2 : width / 3;
+    // Side by side on a landscape screen the left column is as wide as its two groups need,
+    // so that their values are not cut at the right column; what the right column then cuts
+    // off its own edge, "→" shows in full.
+    if (landscape) split = std::clamp(LandscapeColumnWidth(&m_canvasDC, page->ld, m_firstRow), split, width);
     const int band = (canvas::SingleLineSize(&m_canvasDC, u"中").cy + 3) * 2;
     m_canvasDC.SetBkMode(TRANSPARENT);
     DrawTableHeader(&m_canvasDC, page->hd, 0, 0, width, band);
@@ -62,29 +104,30 @@ void CCustomForm::DrawTableColumn(CDC* dc, const CUtf8String& text, int left, in
       continue;
     }
     const int number = i - m_firstRow + 1;  // the cell's place in the column, from 1
-    if (landscape && number > 10) {
-      m_lastCellRect.SetRectEmpty();  // no room for more than two groups of five
-      continue;
+    if (landscape && number > LANDSCAPE_CELLS) {
+      // No room for a third group: the rest of the column waits below the table, out of
+      // view, for the swipe that brings it up.
+      m_lastCellRect = CRect(left + 5, m_tableRect.bottom, left + 5, m_tableRect.bottom + 1);
+      if (marks) DrawCornerMark(dc, u"↓", right, bottom);
+      break;
     }
     int x = left + 5;
-    if (landscape && number > 5) {
-      if (number == 6) y = top + 5;
+    if (landscape && number > LANDSCAPE_GROUP) {
+      if (number == LANDSCAPE_GROUP + 1) y = top + 5;
       x = firstGroupRight + 5;
     }
 
-    const quotetext::Cell cell = quotetext::ParseCell(cells[static_cast<size_t>(i)], true);
-    const CString parts[3] = {cell.prefix.ToWide(), cell.value.ToWide(), cell.suffix.ToWide()};
-    const COLORREF colours[3] = {quotetext::WHITE, cell.colour, quotetext::WHITE};
+    const CellParts parts = PartsOf(cells[static_cast<size_t>(i)]);
     // A cell is one line: what does not fit before the column's edge is cut there (and on a
     // landscape screen brings the "→" button).
     int partLeft = x;
     int cellBottom = y;
     for (int k = 0; k < 3; ++k) {
-      if (parts[k].IsEmpty()) continue;
-      const CSize size = canvas::SingleLineSize(dc, parts[k]);
+      if (parts.text[k].IsEmpty()) continue;
+      const CSize size = canvas::SingleLineSize(dc, parts.text[k]);
       CRect r(partLeft, y, right, y + size.cy);
-      dc->SetTextColor(colours[k]);
-      dc->DrawText(parts[k], &r, DT_WORDBREAK);
+      dc->SetTextColor(parts.colour[k]);
+      dc->DrawText(parts.text[k], &r, DT_WORDBREAK);
       partLeft += size.cx;
       if (y + size.cy > cellBottom) cellBottom = y + size.cy;
     }
@@ -92,8 +135,8 @@ void CCustomForm::DrawTableColumn(CDC* dc, const CUtf8String& text, int left, in
     const int cellHeight = cellRect.Height();
 
     if (landscape) {
-      if (number <= 5 && cellRect.right > firstGroupRight) firstGroupRight = cellRect.right;
-      if (number > 5 && cellRect.right + 5 > right && m_pColumnButton == nullptr) {
+      if (number <= LANDSCAPE_GROUP && cellRect.right > firstGroupRight) firstGroupRight = cellRect.right;
+      if (number > LANDSCAPE_GROUP && cellRect.right + 5 > right && m_pColumnButton == nullptr) {
         m_pColumnButton = new CButton;
         m_pColumnButton->Create(u"→", WS_CHILD | WS_VISIBLE,
                                 CRect(right - cellHeight - 3, bottom + 5, right, bottom + 5 + cellHeight), this,

@@ -68,7 +68,12 @@ int InsertAt(Str& s, int index, const Str& text) {
   const int len = static_cast<int>(s.size());
   if (index < 0) index = 0;
   if (index > len) index = len;
-  s.insert(static_cast<size_t>(index), text);
+  // Grown in place and shifted, rather than by insert(): GCC 12 at -O3 takes insert()'s inlined
+  // copy for one that may overlap and warns (-Wrestrict) where nothing does.
+  const size_t at = static_cast<size_t>(index);
+  s.resize(s.size() + text.size());
+  std::copy_backward(s.begin() + static_cast<std::ptrdiff_t>(at), s.end() - static_cast<std::ptrdiff_t>(text.size()), s.end());
+  std::copy(text.begin(), text.end(), s.begin() + static_cast<std::ptrdiff_t>(at));
   return static_cast<int>(s.size());
 }
 

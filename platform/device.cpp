@@ -81,7 +81,11 @@ bool SetProfileValue(std::string_view section, std::string_view key, std::string
   if (!done) {
     const std::string entry = std::string(key) + " = " + std::string(value);
     if (sectionEnd < 0) {
-      lines.push_back("[" + std::string(section) + "]");
+      // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "[" + std::string(...).
+      std::string header = "[";
+      header += section;
+      header += ']';
+      lines.push_back(header);
       lines.push_back(entry);
     } else {
       lines.insert(lines.begin() + sectionEnd, entry);

@@ -66,7 +66,11 @@ std::string CFormat(const Spec& s, const char* length, const char* conv) {
   if (s.alt) f += '#';
   if (s.zero) f += '0';
   if (s.width >= 0) f += std::to_string(s.width);
-  if (s.precision >= 0) f += "." + std::to_string(s.precision);
+  if (s.precision >= 0) {
+    // Two appends: GCC 12 at -O3 warns (-Wrestrict) on "." + std::to_string(...).
+    f += '.';
+    f += std::to_string(s.precision);
+  }
   f += length;
   f += conv;
   return f;

@@ -569,6 +569,8 @@ void CQuillaMainDialog::OnNavCommand(UINT id) {
       SetPendingAction(new CAction("000000", "退出系统"));
       break;
     case ID_TOPBAR_MINIMIZE:
+      // The tap on the button ends here: the screen comes back with the button drawn normally.
+      g_topButtonDown = -1;
       ShowWindow(SW_MINIMIZE);
       break;
     default:

@@ -111,14 +111,27 @@ CWnd* MainWindow();
 // IDOK, IDCANCEL, IDYES... by name for the device log; other values as numbers.
 std::string ResultName(int result);
 
+// ---- The desktop ----
+// What the device shows while the program has windows but none of them in view (each hidden or
+// minimised): the device host draws it (paint, onto the whole screen through GetDC(nullptr)) and
+// takes the pen releases that reach no window then (tap, screen coordinates). Both run on the UI
+// thread. Without a desktop, or before the program's first window, the bare screen is black.
+struct Desktop {
+  std::function<void()> paint;
+  std::function<void(POINT)> tap;
+};
+void SetDesktop(Desktop desktop);
+// Whether the desktop is on the screen now.
+bool DesktopShown();
+
 // ---- Message boxes ----
 // The script's answer for the next message box (any thread); the message box takes it.
 void SetPendingMessageBoxAnswer(int answer);
 std::optional<int> TakePendingMessageBoxAnswer();
 
 // ---- Tests ----
-// Destroys every window, empties the queue, kills the timers, resets focus, capture and the
-// clock (virtual at 0). Handles stay unique.
+// Destroys every window, empties the queue, kills the timers, resets focus, capture, the desktop
+// and the clock (virtual at 0). Handles stay unique.
 void ResetForTests();
 // Puts the virtual clock at ms without handling anything.
 void SetVirtualClockForTests(std::uint64_t ms);

@@ -164,6 +164,17 @@ void RequestClose() {
   });
 }
 
+void SetDesktop(Desktop desktop) { Tree().desktop = std::move(desktop); }
+
+bool DesktopShown() { return Tree().desktopShown; }
+
+std::function<void()> detail::DesktopTap(POINT screen) {
+  if (!Tree().desktopShown || !Tree().desktop.tap) return nullptr;
+  return [screen] {
+    if (Tree().desktopShown && Tree().desktop.tap) Tree().desktop.tap(screen);
+  };
+}
+
 void SetMainWindowQuery(CWnd* (*query)()) { Tree().mainQuery = query; }
 
 CWnd* MainWindow() { return Tree().mainQuery ? Tree().mainQuery() : nullptr; }

@@ -102,6 +102,10 @@ void PublishTopLevel(const Window* w);
 void UnpublishTopLevel(const Window* w);
 void InstallRemoteExecutor();
 
+// What the desktop does with a pen release that reached no window: empty when the desktop is not
+// on the screen.
+std::function<void()> DesktopTap(POINT screen);
+
 // The pump's PreTranslateMessage walk from the target up through parents and owners.
 bool PreTranslateWalk(MSG* msg);
 // Queue internals for the window manager.

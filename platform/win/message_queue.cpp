@@ -72,7 +72,17 @@ std::optional<MSG> Cook(const RawInput& in) {
       SetCursor(screen);
       HWND target = CaptureWindow();
       if (!target) target = HitTest(screen);
-      if (!target) return std::nullopt;
+      if (!target) {
+        // A release on the desktop: its handler runs next, outside the queue's lock.
+        if (in.kind == RawInput::PenUp) {
+          if (std::function<void()> tap = DesktopTap(screen)) {
+            RawInput task = Raw(RawInput::Task);
+            task.task = std::move(tap);
+            Queue().raw.push_front(std::move(task));
+          }
+        }
+        return std::nullopt;
+      }
       POINT client = screen;
       ::ScreenToClient(target, &client);
       const UINT message = in.kind == RawInput::PenDown   ? WM_LBUTTONDOWN

@@ -113,16 +113,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       const RECT area = ScreenRect(w);
       w->minimized = true;
       w->style |= WS_VISIBLE;
-      if (visible) {
-        ClearInvalidTree(w);
-        UpdateVisibility(w);
-        ExposeArea(area);
-        if (!w->parent && Tree().active == hwnd) Activate(NextActivationCandidate(w));
-      }
+      if (visible) LeaveScreen(w, area);
       break;
     }
     default: {
       const bool before = EffectivelyVisible(w);
+      const bool wasMinimized = w->minimized;
       w->minimized = false;
       w->style |= WS_VISIBLE;
       if (!w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) BringToTop(w);
@@ -130,6 +126,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       if (!w->parent) InvalidateTree(w);
       UpdateVisibility(w);
       if (!w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && !(w->style & WS_DISABLED)) Activate(hwnd);
+      // Made active while minimised (a second copy of the program brings it forward so), it
+      // takes its focus back now that it is in view.
+      if (wasMinimized && !w->parent && Tree().active == hwnd && EffectivelyVisible(w) &&
+          !(Tree().focus && IsSelfOrDescendant(Tree().focus, w)))
+        RestoreFocus(w);
       break;
     }
   }
@@ -542,10 +543,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ::DestroyWindow(hwnd);
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !w->minimized && !(Tree().focus && IsSelfOrDescendant(Tree().focus, w))) {
-        HWND target = (w->savedFocus && IsSelfOrDescendant(w->savedFocus, w)) ? w->savedFocus : hwnd;
-        ::SetFocus(target);
-      }
+      if (LOWORD(wParam) != WA_INACTIVE && !w->minimized && !(Tree().focus && IsSelfOrDescendant(Tree().focus, w)))
+        RestoreFocus(w);
       return 0;
     default:
       return 0;

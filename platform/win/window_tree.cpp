@@ -182,6 +182,17 @@ void ClearInvalidTree(Window* w) {
   });
 }
 
+// The program has top-level windows, none of them in view.
+bool ProgramOutOfView() {
+  bool any = false;
+  for (const Window* t : Tree().top) {
+    if (t->destroying) continue;
+    if (EffectivelyVisible(t)) return false;
+    any = true;
+  }
+  return any;
+}
+
 void ExposeArea(const RECT& area) {
   RECT a = Intersect(area, ScreenBounds());
   if (RectEmpty(a)) return;
@@ -197,6 +208,21 @@ void ExposeArea(const RECT& area) {
   for (Window* t : Tree().top)
     if (EffectivelyVisible(t) && !t->destroying) Subtract(desktop, ScreenRect(t));
   FillRegion(desktop, kDesktopPixel);
+  if (Tree().desktop.paint && ProgramOutOfView()) {
+    Tree().desktopShown = true;
+    Tree().desktop.paint();
+    Tree().generation.fetch_add(1);
+  }
+}
+
+// A window has come into view over the desktop: the rest of the screen is bare again.
+void CoverDesktop() {
+  if (!Tree().desktopShown || ProgramOutOfView()) return;
+  Tree().desktopShown = false;
+  std::vector<RECT> bare{ScreenBounds()};
+  for (Window* t : Tree().top)
+    if (EffectivelyVisible(t) && !t->destroying) Subtract(bare, ScreenRect(t));
+  FillRegion(bare, kDesktopPixel);
 }
 
 void UpdateVisibility(Window* root) {
@@ -219,6 +245,7 @@ void UpdateVisibility(Window* root) {
       quilla::device::Log("window-shown " + w->logClass + " \"" + Utf16ToUtf8(w->text) + "\"");
     }
   });
+  CoverDesktop();
 }
 
 
@@ -280,11 +307,23 @@ void Hide(Window* w) {
   const RECT area = ScreenRect(w);
   w->style &= ~WS_VISIBLE;
   if (!wasVisible) return;
+  LeaveScreen(w, area);
+}
+
+void LeaveScreen(Window* w, const RECT& area) {
   ClearInvalidTree(w);
   UpdateVisibility(w);
   ExposeArea(area);
   if (!w->parent && Tree().active == ToHandle(w)) Activate(NextActivationCandidate(w));
   if (Tree().capture && IsSelfOrDescendant(Tree().capture, w)) Tree().capture = nullptr;
+  // The focus leaves a top-level window out of view even when no other window took the
+  // activation.
+  if (!w->parent && Tree().focus && IsSelfOrDescendant(Tree().focus, w)) ::SetFocus(nullptr);
+}
+
+void RestoreFocus(Window* w) {
+  const HWND h = ToHandle(w);
+  ::SetFocus((w->savedFocus && IsSelfOrDescendant(w->savedFocus, w)) ? w->savedFocus : h);
 }
 
 void NcDestroy(Window* w) {
@@ -400,9 +439,12 @@ HWND HitTest(POINT pt) {
   return nullptr;
 }
 
+// Keys go to the focus window, else to the active window, as long as it is in view.
 HWND KeyTarget() {
-  if (Find(Tree().focus)) return Tree().focus;
-  if (Find(Tree().active)) return Tree().active;
+  for (HWND h : {Tree().focus, Tree().active}) {
+    const Window* w = Find(h);
+    if (w && !w->destroying && EffectivelyVisible(w)) return h;
+  }
   return nullptr;
 }
 
@@ -516,6 +558,8 @@ void DestroyAllWindows() {
 
 void TreeState::Reset() {
   focus = active = capture = nullptr;
+  desktop = Desktop{};
+  desktopShown = false;
   cursor = POINT{0, 0};
   std::lock_guard<std::mutex> lock(modalLock);
   modal.clear();

@@ -46,8 +46,11 @@ struct TreeState {
 
   CWnd* (*mainQuery)() = nullptr;
 
-  // Focus, activation, capture, the cursor and the modal stack as at start-up (the windows are
-  // destroyed first).
+  Desktop desktop;
+  bool desktopShown = false;
+
+  // Focus, activation, capture, the cursor, the modal stack and the desktop as at start-up (the
+  // windows are destroyed first).
   void Reset();
 };
 TreeState& Tree();
@@ -103,9 +106,15 @@ void UpdateVisibility(Window* root);
 HWND NextActivationCandidate(Window* leaving);
 void Activate(HWND hwnd);
 
+// The window's focus comes back: the window it last had, else the window itself.
+void RestoreFocus(Window* w);
+
 // Geometry, hiding and destruction.
 void ApplyRect(Window* w, const RECT& r, bool repaint);
 void Hide(Window* w);
+// The window has just left the screen (hidden or minimised; area: where it was): what lay under
+// it paints again, and it takes no more input (activation, focus and capture leave it).
+void LeaveScreen(Window* w, const RECT& area);
 void SendDestroy(Window* w);
 void NcDestroy(Window* w);
 

@@ -172,7 +172,9 @@ TEST_F(ColumnTableTest, ArrowButtonsSwitchTheRightColumnAlone) {
   ASSERT_EQ(ColumnButton(), "→ 5095");
   const int f = CanvasHeight();
   const CRect arrow = ClientRectOf(form_->m_pColumnButton);
-  EXPECT_EQ(arrow.right, 320 / 3);  // at the right edge of the left column, which overflowed
+  // At the right edge of the right column, which overflowed: the left one is as wide as its
+  // cells need.
+  EXPECT_EQ(arrow.right, 320);
   EXPECT_EQ(arrow.top, f + 5);
   EXPECT_EQ(arrow.Width(), arrow.Height() + 3);
   formstest::Shot("column_table_both_320x240");

@@ -2,7 +2,9 @@
 // the virtual clock against the page server: each page is the answer to the home screen's
 // "行情" icon, shown at both screen sizes and photographed; a tap on the lower panel asks for
 // "h_quote" with that panel's code; a swipe scrolls the table by rows; on a turned screen the
-// table's "→" shows the right column alone, "←" comes with it, and turning back leaves neither.
+// table's "→" shows the right column alone, "←" comes with it, and turning back leaves neither;
+// on a phone that starts turned the table shows the left column's values whole and swipes bring
+// up the right column's cells past its first ten.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -174,7 +176,7 @@ TEST_F(QuotePages, TheColumnButtonsOfATurnedScreen) {
           Package("page", "<e>13</e><pageTitle>~{个股报价}</pageTitle><pt><hd>~{浦发银行|600000|<cr>7.85</cr>|}</hd>"
                           "<ld>~{开盘 <cr>7.74</cr>|最高 <cr>7.88</cr>|最低 <cg>7.70</cg>|昨收 7.73|均价 <cr>7.81</cr>|"
                           "成交量 35.6万手|成交额 2.78亿元|换手率 0.12%|量比 1.05|市盈率 6.25|}</ld><rd>~{" +
-                              TableColumn("卖", 10) + "}</rd></pt>"));
+                              TableColumn("卖出", 10) + "}</rd></pt>"));
   for (const Screen& s : kBothSizes) {
     SCOPED_TRACE(s.Name());
     const fs::path both = ScreenFile("table-turned-" + s.Name());
@@ -213,6 +215,68 @@ TEST_F(QuotePages, TheColumnButtonsOfATurnedScreen) {
     const int top = SkinBars(s).titleHeight;
     EXPECT_GT(CountColour(p, 0, top + 40 * s.Scale(), s.width / 2, top + CanvasHeight(s), kRed), 20);
     EXPECT_GT(CountColour(p, s.width / 2, top + 40 * s.Scale(), s.width, top + CanvasHeight(s), kRed), 20);
+  }
+}
+
+// Rows and groups of ink of one colour: maximal runs of rows (or columns) holding the colour,
+// runs with at most `gap` rows (columns) between them counting as one.
+int Runs(const Picture& p, int left, int top, int right, int bottom, unsigned colour, bool rows, int gap) {
+  int runs = 0, last = -2 - gap;
+  const int from = rows ? top : left, to = rows ? bottom : right;
+  for (int i = from; i < to; ++i) {
+    const bool inked = rows ? CountColour(p, left, i, right, i + 1, colour) > 0 : CountColour(p, i, top, i + 1, bottom, colour) > 0;
+    if (!inked) continue;
+    if (i - last - 1 > gap) ++runs;
+    last = i;
+  }
+  return runs;
+}
+
+// The quote table of a phone that starts turned: the left column's second group of five (in
+// yellow here) shows its values beside the right column, and swipes bring the buy side (in
+// green, after the ten sell prices) up, two groups of five, until its last cell is shown.
+TEST_F(QuotePages, ALandscapeTableShowsEveryValueAndSwipesReachTheBuySide) {
+  std::string sell, buy;
+  const char* const numbers[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+  for (int k = 10; k >= 1; --k) sell += std::string("卖") + numbers[k - 1] + " <cr>7.9" + std::to_string(k - 1) + "</cr> " + std::to_string(100 * k) + "|";
+  for (int k = 1; k <= 10; ++k) buy += std::string("买") + numbers[k - 1] + " <cg>7.8" + std::to_string(k - 1) + "</cg> " + std::to_string(110 * k) + "|";
+  AddPage("DefaultPage.page",
+          Package("page", "<e>13</e><pageTitle>~{个股报价}</pageTitle><pt><hd>~{浦发银行|600000|<cr>7.85</cr>|}</hd>"
+                          "<ld>~{开盘 <cr>7.74</cr>|最高 <cr>7.88</cr>|最低 <cr>7.70</cr>|昨收 7.73|均价 <cr>7.81</cr>|"
+                          "成交量 <cy>35.6万手</cy>|成交额 <cy>2.78亿元</cy>|换手率 <cy>0.12%</cy>|量比 <cy>1.05</cy>|"
+                          "市盈率 <cy>6.25</cy>|涨停 <cr>8.50</cr>|跌停 <cr>6.96</cr>|}</ld><rd>~{" + sell + buy + "}</rd></pt>"));
+  constexpr unsigned kYellow = 0xFFFF00;
+  for (const Screen& s : {kQvgaLandscape, kVgaLandscape}) {
+    SCOPED_TRACE(s.Name());
+    const fs::path opened = ScreenFile("landscape-table-" + s.Name());
+    const fs::path scrolled = ScreenFile("landscape-table-buy-side-" + s.Name());
+    const fs::path further = ScreenFile("landscape-table-last-" + s.Name());
+    const int k = s.Scale();
+    const Point from{s.width / 2, s.height / 2 + 30 * k};
+    const Point up{s.width / 2, s.height / 2 - 30 * k};
+    std::string swipes;
+    for (int i = 0; i < 10; ++i) swipes += Drag(from, up);
+    const HostRun run =
+        Run(ToThePage(s) + Shot(opened) + swipes + Shot(scrolled) + Drag(from, up) + Shot(further) + "quit\n", s);
+    EXPECT_EQ(run.status, 0) << run.Log();
+    Picture a, b, c;
+    ASSERT_TRUE(ReadPng(opened, &a));
+    ASSERT_TRUE(ReadPng(scrolled, &b));
+    ASSERT_TRUE(ReadPng(further, &c));
+    ASSERT_EQ(a.width, s.width);
+    const int top = SkinBars(s).titleHeight;
+    const int bottom = top + CanvasHeight(s);
+    // The five values of the second group, one to a row, and none of the buy side yet.
+    EXPECT_EQ(Runs(a, 0, top, s.width, bottom, kYellow, true, 0), 5);
+    EXPECT_EQ(CountColour(a, 0, top, s.width, bottom, kGreen), 0);
+    // Ten swipes later the ten buy prices: five rows of two groups.
+    EXPECT_EQ(Runs(b, 0, top, s.width, bottom, kGreen, true, 0), 5);
+    EXPECT_EQ(Runs(b, 0, top, s.width, bottom, kGreen, false, 12 * k), 2);
+    // The last cell is shown: a further swipe changes nothing.
+    int changed = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < s.width; ++x) changed += b.Pixel(x, y) != c.Pixel(x, y);
+    EXPECT_EQ(changed, 0);
   }
 }
 

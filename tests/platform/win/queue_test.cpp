@@ -9,17 +9,6 @@ namespace {
 
 using QueueTest = WinTest;
 
-std::vector<UINT> DrainMessages(HWND filter = nullptr) {
-  std::vector<UINT> order;
-  MSG m;
-  while (PeekMessage(&m, filter, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_NULL) continue;
-    order.push_back(m.message);
-    DispatchMessage(&m);
-  }
-  return order;
-}
-
 TEST_F(QueueTest, PostedThenInputThenPaintThenTimer) {
   std::vector<Seen> log;
   Probe w(&log);

@@ -47,6 +47,19 @@ inline int Count(const std::vector<Seen>& log, UINT message, HWND hwnd = nullptr
   return n;
 }
 
+// Takes and dispatches every message there is now (of the window when one is named); the
+// messages that came out, in order.
+inline std::vector<UINT> DrainMessages(HWND filter = nullptr) {
+  std::vector<UINT> order;
+  MSG m;
+  while (PeekMessage(&m, filter, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_NULL) continue;
+    order.push_back(m.message);
+    DispatchMessage(&m);
+  }
+  return order;
+}
+
 class WinTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "charts/chart_link_list.h"
-#include "forms/form_routines.h"
+#include "forms/page_form.h"
 #include "platform/afx.h"
 #include "platform/gdi/memory_dc.h"
 

@@ -2,8 +2,8 @@
 #include "charts/chart_link_list.h"
 
 #include "core/skin.h"
-#include "forms/form_routines.h"
 #include "forms/link_list.h"
+#include "forms/page_form.h"
 
 namespace charts {
 

@@ -1,6 +1,8 @@
 #include "core/download_queue.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 
 #include "core/http_client.h"
@@ -16,6 +18,16 @@ namespace {
 CDownloadRequest* g_inService = nullptr;
 // Set by the worker as the last thing it does.
 std::atomic<int> g_workerEnded{1};
+// Wakes the worker from its sleeps when it is asked to stop, and the stopping thread when the
+// worker has ended, so that a stop takes no longer than the step in progress.
+std::mutex g_wakeLock;
+std::condition_variable g_wake;
+
+// Sleeps ms, or less when the stop is asked meanwhile.
+void WorkerSleep(DWORD ms) {
+  std::unique_lock<std::mutex> lock(g_wakeLock);
+  g_wake.wait_for(lock, std::chrono::milliseconds(ms), [] { return g_downloadStop != 0; });
+}
 
 constexpr int kLockWaits = 10;
 constexpr DWORD kLockWaitMs = 20;
@@ -132,7 +144,7 @@ void ServeOne() {
 
 void WorkerMain() {
   while (!g_downloadStop) {
-    Sleep(kIdleMs);
+    WorkerSleep(kIdleMs);
     if (g_downloadStop) break;
     if (!g_downloadPending) {
       // A window that went away takes its waiting requests out of the count.
@@ -156,10 +168,14 @@ void WorkerMain() {
     }
     if (more) {
       g_downloadPending = 1;
-      Sleep(kMoreWorkMs);
+      WorkerSleep(kMoreWorkMs);
     }
   }
-  g_workerEnded = 1;
+  {
+    std::lock_guard<std::mutex> lock(g_wakeLock);
+    g_workerEnded = 1;
+  }
+  g_wake.notify_all();
 }
 
 }  // namespace
@@ -218,7 +234,11 @@ BOOL StartDownloadThread() {
 BOOL StopDownloadThread() {
   if (g_httpClient.IsBusy()) g_httpClient.SetCancel(TRUE);
   if (g_downloadThread.joinable()) {
-    g_downloadStop = 1;
+    {
+      std::lock_guard<std::mutex> lock(g_wakeLock);
+      g_downloadStop = 1;
+    }
+    g_wake.notify_all();
     // The worker ends at its next step. An exchange it starts meanwhile (the server list
     // question resets the cancel flag, and so does every request) is cancelled again while
     // the client is busy. Every blocking network call returns when cancelled, so this takes
@@ -231,7 +251,8 @@ BOOL StopDownloadThread() {
         lastCancel = now;
         if (g_httpClient.IsBusy()) g_httpClient.SetCancel(TRUE);
       }
-      Sleep(kStopPollMs);
+      std::unique_lock<std::mutex> lock(g_wakeLock);
+      g_wake.wait_for(lock, std::chrono::milliseconds(kStopPollMs), [] { return g_workerEnded != 0; });
     }
     g_downloadThread.join();
   }

@@ -1,6 +1,7 @@
 #include "core/page_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,17 +47,122 @@ constexpr TagAlias kTagAliases[36] = {
     Alias("refreshInter", "a8"), Alias("data", "a9"),        Alias("dataType", "a0"),
 };
 
-// The short name of a long name from the table, or null.
-const char* FindAlias(const CUtf8String& longName) {
-  const char* name = longName.GetString();
-  const int length = longName.GetLength();
-  for (const TagAlias& alias : kTagAliases) {
-    if (alias.longLength == length && alias.longName[0] == name[0] &&
-        std::memcmp(alias.longName, name, static_cast<size_t>(length)) == 0) {
-      return alias.shortName;
+constexpr const char* kPlainNames[] = {
+    "url", "enter", "at", "tl", "tm", "ct", "nt", "RFAction", "RFUrl", "mi", "sh", "sz", "sf",
+    "pt", "hd", "ld", "rd", "a10", "mypack", "package", "type", "list", "canvas", "form", "page", "info",
+};
+constexpr int kAliasedTags = 36;
+constexpr int kMaxTagLength = 12;  // the longest name of the tables
+
+bool HasAlias(PageTag tag) { return static_cast<int>(tag) >= 1 && static_cast<int>(tag) <= kAliasedTags; }
+
+// A name of 1 to kMaxTagLength bytes as a key: its bytes in two words and its length.
+struct NameKey {
+  std::uint64_t low;
+  std::uint32_t high;
+  int length;
+};
+
+constexpr NameKey KeyOfBytes(const char* p, int length) {
+  NameKey key{0, 0, length};
+  for (int i = 0; i < length && i < 8; ++i) key.low |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  for (int i = 8; i < length; ++i) key.high |= std::uint32_t{static_cast<unsigned char>(p[i])} << (8 * (i - 8));
+  return key;
+}
+
+// The same key from two loads; p must have 16 readable bytes.
+inline NameKey KeyOfPadded(const char* p, int length) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t low;
+    std::uint32_t high;
+    std::memcpy(&low, p, sizeof low);
+    std::memcpy(&high, p + 8, sizeof high);
+    low &= length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    high = length <= 8 ? 0 : high & static_cast<std::uint32_t>((std::uint64_t{1} << (8 * (length - 8))) - 1);
+    return NameKey{low, high, length};
+  } else {
+    return KeyOfBytes(p, length);
+  }
+}
+
+constexpr unsigned Slot(const NameKey& key) {
+  const std::uint64_t mixed = key.low ^ (std::uint64_t{key.high} << 29) ^ (std::uint64_t(key.length) << 58);
+  return static_cast<unsigned>((mixed * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+struct ResolvedName {
+  PageTag tag;
+  bool shortName;
+};
+
+// Every name of the two tables by its key, in 256 slots with linear probing.
+struct TagTable {
+  struct Entry {
+    NameKey key{0, 0, 0};
+    ResolvedName name{PageTag::kOther, false};
+  };
+  Entry slots[256]{};
+
+  constexpr TagTable() {
+    for (int i = 0; i < kAliasedTags; ++i) {
+      Put(kTagAliases[i].longName, static_cast<PageTag>(i + 1), false);
+      Put(kTagAliases[i].shortName, static_cast<PageTag>(i + 1), true);
+    }
+    int next = kAliasedTags + 1;
+    for (const char* name : kPlainNames) Put(name, static_cast<PageTag>(next++), false);
+  }
+
+  constexpr void Put(const char* text, PageTag tag, bool shortName) {
+    const NameKey key = KeyOfBytes(text, static_cast<int>(std::char_traits<char>::length(text)));
+    unsigned slot = Slot(key);
+    while (slots[slot].key.length != 0) slot = (slot + 1) & 255;
+    slots[slot] = Entry{key, ResolvedName{tag, shortName}};
+  }
+
+  ResolvedName Find(const NameKey& key) const {
+    for (unsigned slot = Slot(key);; slot = (slot + 1) & 255) {
+      const Entry& entry = slots[slot];
+      if (entry.key.length == 0) return ResolvedName{PageTag::kOther, false};
+      if (entry.key.low == key.low && entry.key.high == key.high && entry.key.length == key.length) return entry.name;
     }
   }
+};
+constexpr TagTable kTagTable;
+
+ResolvedName ResolveName(const char* name, int length) {
+  if (length < 1 || length > kMaxTagLength) return ResolvedName{PageTag::kOther, false};
+  return kTagTable.Find(KeyOfBytes(name, length));
+}
+
+// The same for a name with 16 readable bytes.
+inline ResolvedName ResolvePaddedName(const char* name, int length) {
+  if (length > kMaxTagLength) return ResolvedName{PageTag::kOther, false};
+  return kTagTable.Find(KeyOfPadded(name, length));
+}
+
+// The short name of a long name from the table, or null.
+const char* FindAlias(const CUtf8String& longName) {
+  const ResolvedName name = ResolveName(longName.GetString(), longName.GetLength());
+  return HasAlias(name.tag) && !name.shortName ? kTagAliases[static_cast<int>(name.tag) - 1].shortName : nullptr;
+}
+
+std::string_view ViewOf(const CUtf8String& text) {
+  return std::string_view(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+CPageNode* FirstTagged(const CPageNode* parent, PageTag tag, bool shortName) {
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    CPageNode* child = parent->GetChild(i);
+    if (child && child->Tag() == tag && child->IsShortName() == shortName) return child;
+  }
   return nullptr;
+}
+
+void AddTagged(const CPageNode* parent, PageTag tag, bool shortName, CItemArray* out) {
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    CPageNode* child = parent->GetChild(i);
+    if (child && child->Tag() == tag && child->IsShortName() == shortName) out->Add(child);
+  }
 }
 
 CPageNode* FindNamed(const CPageNode* parent, std::string_view name) {
@@ -175,6 +281,9 @@ class CPageDocument {
 CPageNode::CPageNode(const CUtf8String& nodeName) : m_document(new CPageDocument), m_ownsDocument(true) {
   m_nameLength = nodeName.GetLength();
   m_name = m_document->CopyBytes(nodeName.GetString(), static_cast<size_t>(m_nameLength));
+  const ResolvedName name = ResolveName(m_name, m_nameLength);
+  m_tag = name.tag;
+  m_shortName = name.shortName;
 }
 
 CPageNode::~CPageNode() {
@@ -185,11 +294,24 @@ CUtf8String CPageNode::GetName() const { return CUtf8String(CStringA(Name())); }
 
 CUtf8String CPageNode::GetText() const { return TildeDecodeText(m_text, m_textLength); }
 
-CPageNode* CPageNode::FindChild(const CUtf8String& longName) const {
-  if (const char* alias = FindAlias(longName)) {
-    if (CPageNode* child = FindNamed(this, alias)) return child;
+CPageNode* CPageNode::FindChild(PageTag tag) const {
+  if (HasAlias(tag)) {
+    if (CPageNode* child = FirstTagged(this, tag, true)) return child;
   }
-  return FindNamed(this, std::string_view(longName.GetString(), static_cast<size_t>(longName.GetLength())));
+  return FirstTagged(this, tag, false);
+}
+
+CPageNode* CPageNode::FindChild(const CUtf8String& longName) const {
+  const ResolvedName name = ResolveName(longName.GetString(), longName.GetLength());
+  if (name.tag == PageTag::kOther) return FindNamed(this, ViewOf(longName));
+  // A short name asked for is only itself.
+  return name.shortName ? FirstTagged(this, name.tag, true) : FindChild(name.tag);
+}
+
+CUtf8String CPageNode::GetChildText(PageTag tag) const {
+  const CPageNode* child = FindChild(tag);
+  if (!child || !child->m_leaf) return CUtf8String();
+  return child->GetText();
 }
 
 CUtf8String CPageNode::GetChildText(const CUtf8String& longName) const {
@@ -198,11 +320,22 @@ CUtf8String CPageNode::GetChildText(const CUtf8String& longName) const {
   return child->GetText();
 }
 
+std::string_view CPageNode::GetChildRawText(PageTag tag) const {
+  const CPageNode* child = FindChild(tag);
+  if (!child || !child->m_leaf) return {};
+  return child->RawText();
+}
+
 CItemArray* CPageNode::FindChildren(const CUtf8String& longName) const {
   if (m_childCount == 0) return nullptr;
   std::unique_ptr<CItemArray> found(new CItemArray);
-  AddNamed(this, std::string_view(longName.GetString(), static_cast<size_t>(longName.GetLength())), found.get());
-  if (const char* alias = FindAlias(longName)) AddNamed(this, alias, found.get());
+  const ResolvedName name = ResolveName(longName.GetString(), longName.GetLength());
+  if (name.tag == PageTag::kOther) {
+    AddNamed(this, ViewOf(longName), found.get());
+  } else {
+    AddTagged(this, name.tag, name.shortName, found.get());
+    if (!name.shortName && HasAlias(name.tag)) AddTagged(this, name.tag, true, found.get());
+  }
   return found.release();
 }
 
@@ -305,6 +438,7 @@ class CPageTreeBuilder {
     OpenTag tag;
     if (!ReadOpenTag(&tag)) return nullptr;
     std::unique_ptr<CPageNode> root(new CPageNode(m_document, tag.name, tag.nameLength));
+    SetTag(root.get());
     ParseChildren(root.get(), 1);
     root->m_ownsDocument = true;
     return root.release();
@@ -327,7 +461,7 @@ class CPageTreeBuilder {
         m_position = m_end;
         break;
       }
-      CPageNode* node = new (m_document->Allocate(sizeof(CPageNode))) CPageNode(m_document, tag.name, tag.nameLength);
+      CPageNode* node = NewNode(tag);
       if (!tag.selfClosing) {
         const char* text;
         int length;
@@ -351,6 +485,21 @@ class CPageTreeBuilder {
       parent->m_leaf = false;
       m_stack.resize(first);
     }
+  }
+
+  CPageNode* NewNode(const OpenTag& tag) {
+    CPageNode* node = new (m_document->Allocate(sizeof(CPageNode))) CPageNode(m_document, tag.name, tag.nameLength);
+    SetTag(node);
+    return node;
+  }
+
+  // Without NUL bytes the name lies in the data, padded for the loads; filtered names lie in
+  // the arena.
+  void SetTag(CPageNode* node) const {
+    const ResolvedName name = m_hasNul ? ResolveName(node->m_name, node->m_nameLength)
+                                       : ResolvePaddedName(node->m_name, node->m_nameLength);
+    node->m_tag = name.tag;
+    node->m_shortName = name.shortName;
   }
 
   void SetRawText(CPageNode* node, const char* text, int length) {

@@ -17,6 +17,22 @@
 
 class CPageDocument;
 
+// The element names the readers ask for. Every node knows which of them its name is (kOther
+// for any other name), found once when the node is made, so that the readers find children
+// without comparing names. A long name that has a short alias stands for both spellings.
+enum class PageTag : unsigned char {
+  kOther,
+  // With a short alias, in the order of the alias table.
+  kVarName, kVarValue, kPageCode, kPageTitle, kPageType, kPageVer, kBufferType, kBackType,
+  kZvkAction, kSetVar, kShortLabel, kCommandType, kPriority, kActionCode, kGetType, kPreType,
+  kPreText, kPreTextName, kPreTextType, kPreTextLen, kGetVar, kItemType, kItemText,
+  kItemTextType, kItemName, kItemValue, kItemLen, kFormItem, kListItem, kDrawData, kDataCode,
+  kDataID, kRefreshType, kRefreshInter, kData, kDataType,
+  // Without one.
+  kUrl, kEnter, kAt, kTl, kTm, kCt, kNt, kRFAction, kRFUrl, kMi, kSh, kSz, kSf, kPt, kHd, kLd,
+  kRd, kA10, kMypack, kPackage, kType, kList, kCanvas, kForm, kPage, kInfo,
+};
+
 class CPageNode {
  public:
   // A node of its own, outside any parsed tree.
@@ -43,6 +59,16 @@ class CPageNode {
   // Appends the child and takes it over: a node of its own, or the root of a parsed tree.
   void AddChild(CPageNode* child);
 
+  // The same by tag (the long name's), for the readers.
+  CPageNode* FindChild(PageTag tag) const;
+  CUtf8String GetChildText(PageTag tag) const;
+  // The raw text of the child FindChild gives; empty when there is none or when that child
+  // has children of its own.
+  std::string_view GetChildRawText(PageTag tag) const;
+  // Calls visit(child) for every child that FindChildren lists, in its order.
+  template <typename F>
+  void ForEachChild(PageTag tag, F visit) const;
+
   int GetChildCount() const { return m_childCount; }
   // Null outside 0..count-1.
   CPageNode* GetChild(int i) const { return i >= 0 && i < m_childCount ? m_children[i] : nullptr; }
@@ -52,6 +78,9 @@ class CPageNode {
   std::string_view RawText() const { return {m_text, static_cast<size_t>(m_textLength)}; }
   // TRUE until a child is added.
   BOOL IsLeaf() const { return m_leaf ? TRUE : FALSE; }
+  // What the name is: one of the tags, and whether it is the short spelling.
+  PageTag Tag() const { return m_tag; }
+  bool IsShortName() const { return m_shortName; }
 
  private:
   friend class CPageTreeBuilder;
@@ -68,7 +97,20 @@ class CPageNode {
   int m_childCapacity = 0;
   bool m_leaf = true;
   bool m_ownsDocument = false;  // a root or a node of its own: deleted by whoever holds it
+  PageTag m_tag = PageTag::kOther;
+  bool m_shortName = false;
 };
+
+template <typename F>
+void CPageNode::ForEachChild(PageTag tag, F visit) const {
+  // The long spelling first, then the short one (a tag without an alias has no short one).
+  for (const bool shortName : {false, true}) {
+    for (int i = 0; i < m_childCount; ++i) {
+      CPageNode* child = m_children[i];
+      if (child && child->m_tag == tag && child->m_shortName == shortName) visit(child);
+    }
+  }
+}
 
 // The short name of a long element name, or the name unchanged when it has none.
 CUtf8String GetTagAlias(const CUtf8String& longName);

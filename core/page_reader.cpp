@@ -1,33 +1,41 @@
 #include "core/page_reader.h"
 
 #include <memory>
+#include <string_view>
+#include <utility>
+
+#include "core/tilde_codec.h"
 
 namespace {
 
-// Reads a text element into the field unless it is absent or empty.
-void ReadText(const CPageNode* element, const char* name, CUtf8String* field) {
-  CUtf8String value = element->GetChildText(name);
+using Tag = PageTag;
+
+// Reads a text element into the field unless it is absent or empty. The text is decoded
+// straight from the tree's bytes.
+void ReadText(const CPageNode* element, Tag tag, CUtf8String* field) {
+  const std::string_view raw = element->GetChildRawText(tag);
+  if (raw.empty()) return;
+  CUtf8String value = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
   if (!value.IsEmpty()) *field = std::move(value);
 }
 
 // Reads an integer element (decimal, leading blanks and one sign) unless it is absent or empty.
-void ReadInt(const CPageNode* element, const char* name, int* field) {
-  const CUtf8String value = element->GetChildText(name);
-  if (!value.IsEmpty()) *field = value.ToInt();
+void ReadInt(const CPageNode* element, Tag tag, int* field) {
+  const std::string_view raw = element->GetChildRawText(tag);
+  if (raw.empty()) return;
+  if (raw.size() > 1 && raw[0] == '~') {
+    const CUtf8String value = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
+    if (!value.IsEmpty()) *field = value.ToInt();
+    return;
+  }
+  *field = CUtf8String::ParseInt(raw);  // a plain text decodes to itself
 }
 
-// Calls read(child) for every child of the name, in the order of FindChildren.
-template <typename F>
-void ForEachChild(const CPageNode* element, const char* name, F read) {
-  std::unique_ptr<CItemArray> children(element->FindChildren(name));
-  if (!children) return;
-  for (int i = 0; i < children->GetCount(); ++i) read(static_cast<CPageNode*>(children->GetAt(i)));
-}
-
-// Appends what the reader gives for every child of the name; nulls are skipped.
+// Appends what the reader gives for every child of the tag, in the order of FindChildren;
+// nulls are skipped.
 template <typename T, typename R>
-void AppendChildren(const CPageNode* element, const char* name, CItemArray* out, R reader) {
-  ForEachChild(element, name, [&](CPageNode* child) {
+void AppendChildren(const CPageNode* element, Tag tag, CItemArray* out, R reader) {
+  element->ForEachChild(tag, [&](CPageNode* child) {
     std::unique_ptr<T> item(reader(child));
     if (!item) return;
     out->Add(item.get());
@@ -35,66 +43,82 @@ void AppendChildren(const CPageNode* element, const char* name, CItemArray* out,
   });
 }
 
-void ReadCommonFields(const CPageNode* element, CPage* page) {
-  ReadText(element, "pageTitle", &page->title);
-  ReadInt(element, "pageType", &page->pageType);
-  ReadInt(element, "pageVer", &page->pageVer);
+// The fields of a record, read into one as constructed.
+void ReadDrawDataInto(const CPageNode* element, CDrawData* record) {
+  ReadText(element, Tag::kDataID, &record->id);
+  ReadText(element, Tag::kDataCode, &record->id);
+  ReadInt(element, Tag::kRefreshType, &record->refreshType);
+  ReadInt(element, Tag::kRefreshInter, &record->refreshInter);
+  ReadText(element, Tag::kData, &record->data);
+  ReadInt(element, Tag::kDataType, &record->dataType);
+  ReadText(element, Tag::kA10, &record->a10);
+  ReadText(element, Tag::kUrl, &record->url);
+}
+
+// rows: the page's list rows when they were read already: the list items are the same
+// elements, read the same way, so they are copies of the rows.
+void ReadCommonFields(const CPageNode* element, CPage* page, const CItemArray* rows) {
+  ReadText(element, Tag::kPageTitle, &page->title);
+  ReadInt(element, Tag::kPageType, &page->pageType);
+  ReadInt(element, Tag::kPageVer, &page->pageVer);
   page->bufferType = 0;
-  ReadInt(element, "bufferType", &page->bufferType);
-  ReadInt(element, "backType", &page->backType);
-  ReadText(element, "url", &page->url);
-  ReadText(element, "enter", &page->enter);
-  if (const CPageNode* at = element->FindChild("at")) {
-    ReadText(at, "tl", &page->tl);
-    ReadText(at, "tm", &page->tm);
-    ReadText(at, "ct", &page->ct);
-    ReadText(at, "nt", &page->nt);
+  ReadInt(element, Tag::kBufferType, &page->bufferType);
+  ReadInt(element, Tag::kBackType, &page->backType);
+  ReadText(element, Tag::kUrl, &page->url);
+  ReadText(element, Tag::kEnter, &page->enter);
+  if (const CPageNode* at = element->FindChild(Tag::kAt)) {
+    ReadText(at, Tag::kTl, &page->tl);
+    ReadText(at, Tag::kTm, &page->tm);
+    ReadText(at, Tag::kCt, &page->ct);
+    ReadText(at, Tag::kNt, &page->nt);
   }
-  AppendChildren<CAction>(element, "zvkAction", &page->actions, ReadAction);
-  AppendChildren<CNameValue>(element, "setVar", &page->variables, ReadVariable);
-  AppendChildren<CAction>(element, "listItem", &page->listItems, ReadAction);
+  AppendChildren<CAction>(element, Tag::kZvkAction, &page->actions, ReadAction);
+  AppendChildren<CNameValue>(element, Tag::kSetVar, &page->variables, ReadVariable);
+  if (rows) {
+    for (int i = 0; i < rows->GetCount(); ++i) page->AddListItem(*static_cast<const CAction*>(rows->GetAt(i)));
+  } else {
+    AppendChildren<CAction>(element, Tag::kListItem, &page->listItems, ReadAction);
+  }
 }
 
 CDrawPage* ReadDrawPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CDrawPage> page(new CDrawPage(code));
-  std::unique_ptr<CItemArray> records(element->FindChildren("drawData"));
-  const int count = records ? records->GetCount() : 0;
+  int count = 0;
+  element->ForEachChild(Tag::kDrawData, [&](CPageNode*) { ++count; });
   if (count > 0) {
     page->drawData = new CDrawData[static_cast<size_t>(count)];
     page->drawDataCount = count;
-    for (int i = 0; i < count; ++i) {
-      std::unique_ptr<CDrawData> record(ReadDrawData(static_cast<CPageNode*>(records->GetAt(i))));
-      page->drawData[i] = *record;
-    }
+    int i = 0;
+    element->ForEachChild(Tag::kDrawData, [&](CPageNode* record) { ReadDrawDataInto(record, &page->drawData[i++]); });
   }
   return page.release();
 }
 
 CListPage* ReadListPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CListPage> page(new CListPage(code));
-  AppendChildren<CAction>(element, "listItem", &page->rows, ReadAction);
+  AppendChildren<CAction>(element, Tag::kListItem, &page->rows, ReadAction);
   return page.release();
 }
 
 CFormPage* ReadFormPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CFormPage> page(new CFormPage(code));
-  AppendChildren<CFormItem>(element, "formItem", &page->items, ReadFormItem);
+  AppendChildren<CFormItem>(element, Tag::kFormItem, &page->items, ReadFormItem);
   return page.release();
 }
 
 CChartPage* ReadChartPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CChartPage> page(new CChartPage(code));
-  AppendChildren<CDrawData>(element, "drawData", &page->drawData, ReadDrawData);
+  AppendChildren<CDrawData>(element, Tag::kDrawData, &page->drawData, ReadDrawData);
   return page.release();
 }
 
 CDataPage* ReadDataPage(const CPageNode* element, const CUtf8String& code, int pageType) {
   std::unique_ptr<CDataPage> page(new CDataPage(code));
-  ReadText(element, "data", &page->data);
+  ReadText(element, Tag::kData, &page->data);
   if (pageType == 17) {
-    const CUtf8String refreshUrl = element->GetChildText("RFUrl");
+    const CUtf8String refreshUrl = element->GetChildText(Tag::kRFUrl);
     if (!refreshUrl.IsEmpty()) page->refresh = new CAction(refreshUrl);
-  } else if (CPageNode* refresh = element->FindChild("RFAction")) {
+  } else if (CPageNode* refresh = element->FindChild(Tag::kRFAction)) {
     page->refresh = ReadAction(refresh);
   }
   return page.release();
@@ -102,20 +126,20 @@ CDataPage* ReadDataPage(const CPageNode* element, const CUtf8String& code, int p
 
 CPanelPage* ReadPanelPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CPanelPage> page(new CPanelPage(code));
-  if (const CPageNode* panel = element->FindChild("mi")) {
-    ReadText(panel, "sh", &page->sh);
-    ReadText(panel, "sz", &page->sz);
-    ReadText(panel, "sf", &page->sf);
+  if (const CPageNode* panel = element->FindChild(Tag::kMi)) {
+    ReadText(panel, Tag::kSh, &page->sh);
+    ReadText(panel, Tag::kSz, &page->sz);
+    ReadText(panel, Tag::kSf, &page->sf);
   }
   return page.release();
 }
 
 CColumnPage* ReadColumnPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CColumnPage> page(new CColumnPage(code));
-  if (const CPageNode* columns = element->FindChild("pt")) {
-    ReadText(columns, "hd", &page->hd);
-    ReadText(columns, "ld", &page->ld);
-    ReadText(columns, "rd", &page->rd);
+  if (const CPageNode* columns = element->FindChild(Tag::kPt)) {
+    ReadText(columns, Tag::kHd, &page->hd);
+    ReadText(columns, Tag::kLd, &page->ld);
+    ReadText(columns, Tag::kRd, &page->rd);
   }
   return page.release();
 }
@@ -124,69 +148,65 @@ CColumnPage* ReadColumnPage(const CPageNode* element, const CUtf8String& code) {
 
 CAction* ReadAction(CPageNode* element) {
   if (!element) return nullptr;
-  const CUtf8String url = element->GetChildText("actionCode");
+  const CUtf8String url = element->GetChildText(Tag::kActionCode);
   if (url.IsEmpty()) return nullptr;
   std::unique_ptr<CAction> action(new CAction(url));
-  ReadText(element, "shortLabel", &action->label);
-  ReadInt(element, "commandType", &action->commandType);
-  ReadInt(element, "priority", &action->priority);
-  ReadInt(element, "GetType", &action->getType);
-  ReadText(element, "preText", &action->preText);
-  ReadText(element, "preTextName", &action->preTextName);
-  ReadInt(element, "preTextType", &action->preTextType);
-  ReadInt(element, "preTextLen", &action->preTextLen);
-  ReadInt(element, "preType", &action->preType);
-  AppendChildren<CNameValue>(element, "getVar", &action->params, ReadVariable);
+  ReadText(element, Tag::kShortLabel, &action->label);
+  ReadInt(element, Tag::kCommandType, &action->commandType);
+  ReadInt(element, Tag::kPriority, &action->priority);
+  ReadInt(element, Tag::kGetType, &action->getType);
+  ReadText(element, Tag::kPreText, &action->preText);
+  ReadText(element, Tag::kPreTextName, &action->preTextName);
+  ReadInt(element, Tag::kPreTextType, &action->preTextType);
+  ReadInt(element, Tag::kPreTextLen, &action->preTextLen);
+  ReadInt(element, Tag::kPreType, &action->preType);
+  AppendChildren<CNameValue>(element, Tag::kGetVar, &action->params, ReadVariable);
   return action.release();
 }
 
 CNameValue* ReadVariable(CPageNode* element) {
   if (!element) return nullptr;
-  const CUtf8String name = element->GetChildText("varName");
+  const CUtf8String name = element->GetChildText(Tag::kVarName);
   if (name.IsEmpty()) return nullptr;
-  return new CNameValue(name, element->GetChildText("varValue"));
+  return new CNameValue(name, element->GetChildText(Tag::kVarValue));
 }
 
 CFormItem* ReadFormItem(CPageNode* element) {
-  if (!element || element->GetChildText("itemText").IsEmpty()) return nullptr;
+  if (!element || element->GetChildText(Tag::kItemText).IsEmpty()) return nullptr;
   std::unique_ptr<CFormItem> item(new CFormItem);
-  ReadInt(element, "itemType", &item->itemType);
-  ReadText(element, "itemText", &item->itemText);
-  ReadInt(element, "itemTextType", &item->itemTextType);
-  ReadText(element, "itemName", &item->itemName);
-  ReadText(element, "itemValue", &item->itemValue);
-  ReadInt(element, "itemLen", &item->itemLen);
+  ReadInt(element, Tag::kItemType, &item->itemType);
+  ReadText(element, Tag::kItemText, &item->itemText);
+  ReadInt(element, Tag::kItemTextType, &item->itemTextType);
+  ReadText(element, Tag::kItemName, &item->itemName);
+  ReadText(element, Tag::kItemValue, &item->itemValue);
+  ReadInt(element, Tag::kItemLen, &item->itemLen);
   return item.release();
 }
 
 CDrawData* ReadDrawData(CPageNode* element) {
   std::unique_ptr<CDrawData> record(new CDrawData);
-  if (!element) return record.release();
-  ReadText(element, "dataID", &record->id);
-  ReadText(element, "dataCode", &record->id);
-  ReadInt(element, "refreshType", &record->refreshType);
-  ReadInt(element, "refreshInter", &record->refreshInter);
-  ReadText(element, "data", &record->data);
-  ReadInt(element, "dataType", &record->dataType);
-  ReadText(element, "a10", &record->a10);
-  ReadText(element, "url", &record->url);
+  if (element) ReadDrawDataInto(element, record.get());
   return record.release();
 }
 
 CPage* CreatePageFromNode(CPageNode* pageElement) {
   if (!pageElement) return nullptr;
-  const CUtf8String typeText = pageElement->GetChildText("pageType");
-  const CUtf8String code = pageElement->GetChildText("pageCode");
+  const CUtf8String typeText = pageElement->GetChildText(Tag::kPageType);
+  const CUtf8String code = pageElement->GetChildText(Tag::kPageCode);
   if (typeText.IsEmpty() || code.IsEmpty()) return nullptr;
   const int pageType = typeText.ToInt();
   std::unique_ptr<CPage> page;
+  const CItemArray* rows = nullptr;
   switch (pageType) {
     case 1:
       page.reset(ReadDrawPage(pageElement, code));
       break;
-    case 2:
-      page.reset(ReadListPage(pageElement, code));
+    case 2: {
+      CListPage* list = ReadListPage(pageElement, code);
+      page.reset(list);
+      rows = &list->rows;
       break;
+    }
     case 3:
       page.reset(ReadFormPage(pageElement, code));
       break;
@@ -211,6 +231,6 @@ CPage* CreatePageFromNode(CPageNode* pageElement) {
       page.reset(new CPage(code));
       break;
   }
-  ReadCommonFields(pageElement, page.get());
+  ReadCommonFields(pageElement, page.get(), rows);
   return page.release();
 }

@@ -44,16 +44,19 @@ CUtf8String CUtf8String::Substring(int first, int last) const {
 
 int CUtf8String::Delete(int index, int count) { return m_str.Delete(index, count); }
 
-int CUtf8String::ToInt() const {
-  const char* p = m_str.GetString();
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+int CUtf8String::ToInt() const { return ParseInt(std::string_view(m_str.GetString(), static_cast<size_t>(GetLength()))); }
+
+int CUtf8String::ParseInt(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
   bool negative = false;
-  if (*p == '+' || *p == '-') {
+  if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
   std::int64_t v = 0;
-  while (*p >= '0' && *p <= '9') {
+  while (p < end && *p >= '0' && *p <= '9') {
     v = v * 10 + (*p - '0');
     if (v > static_cast<std::int64_t>(INT_MAX) + 1) v = static_cast<std::int64_t>(INT_MAX) + 1;
     ++p;

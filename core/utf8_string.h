@@ -3,6 +3,7 @@
 // from the user through FromWide.
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 #include "platform/afx.h"
@@ -47,6 +48,8 @@ class CUtf8String {
   // Leading blanks, one sign, then digits up to the first other byte; no digits give 0.
   // Values beyond the int range saturate.
   int ToInt() const;
+  // The same rule for bytes (up to the end or a NUL byte).
+  static int ParseInt(std::string_view text);
   static CUtf8String FromInt(int value);
 
   CStringA GetStringA() const { return m_str; }

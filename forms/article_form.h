@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "forms/form_routines.h"
+#include "forms/page_form.h"
 #include "platform/afx.h"
 #include "platform/gdi/memory_dc.h"
 

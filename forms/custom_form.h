@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "forms/form_routines.h"
 #include "forms/key_child_dialog.h"
+#include "forms/page_form.h"
 #include "platform/afx.h"
 #include "platform/gdi/memory_dc.h"
 

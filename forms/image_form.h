@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "forms/form_routines.h"
+#include "forms/page_form.h"
 #include "platform/afx.h"
 
 constexpr UINT IDD_IMAGE_FORM = 105;

@@ -10,7 +10,7 @@
 // (RowsHaveColumnCount); a table that fails is not shown.
 #pragma once
 
-#include "forms/form_routines.h"
+#include "forms/page_form.h"
 #include "forms/table_layout.h"
 #include "forms/table_model.h"
 #include "platform/afx.h"

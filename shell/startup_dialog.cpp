@@ -40,12 +40,23 @@ BEGIN_MESSAGE_MAP(CStartUpDlg, CDialog)
   ON_WM_PAINT()
   ON_WM_SIZE()
   ON_WM_ACTIVATE()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CStartUpDlg::CStartUpDlg() : CDialog(IDD_STARTUP, nullptr) {}
 
-CStartUpDlg::~CStartUpDlg() {
+CStartUpDlg::~CStartUpDlg() { ReleasePicture(); }
+
+void CStartUpDlg::ReleasePicture() {
   if (m_picture != nullptr) ::DeleteObject(m_picture);
+  m_picture = nullptr;
+  m_pictureLoaded = false;
+}
+
+void CStartUpDlg::OnDestroy() {
+  // The picture goes with the window.
+  ReleasePicture();
+  CDialog::OnDestroy();
 }
 
 HBITMAP CStartUpDlg::Picture() {

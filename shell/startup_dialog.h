@@ -53,12 +53,14 @@ class CStartUpDlg : public CDialog {
   void OnPaint();
   void OnSize(UINT type, int cx, int cy);
   void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
   void ApplyFullScreen();
   // The picture, decoded once for the splash's life (null when the file is missing).
   HBITMAP Picture();
+  void ReleasePicture();
   HBITMAP m_picture = nullptr;
   bool m_pictureLoaded = false;
 };

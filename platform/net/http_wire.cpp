@@ -117,7 +117,80 @@ void Answer::Append(const char* data, size_t size) {
   rx.append(data, size);
 }
 
+namespace {
+
+// The lines of a header block, each without its CR.
+std::vector<std::string> SplitLines(const std::string& block) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos <= block.size()) {
+    size_t nl = block.find('\n', pos);
+    if (nl == std::string::npos) nl = block.size();
+    std::string line = block.substr(pos, nl - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+// "HTTP/<version> <three digits>[ <reason>]".
+bool StatusCode(const std::string& status, unsigned long long* code) {
+  if (status.size() < 12 || status.compare(0, 5, "HTTP/") != 0) return false;
+  const size_t sp = status.find(' ');
+  return sp != std::string::npos && sp + 4 <= status.size() && ParseUnsigned(status.substr(sp + 1, 3), 10, code) &&
+         (sp + 4 == status.size() || status[sp + 4] == ' ');
+}
+
+// Keeps the answer's header block and sets the body's framing from it; false for a
+// Content-Length that is not a number or differs from an earlier one.
+bool TakeFinalBlock(Answer& r, const std::vector<std::string>& lines, unsigned long long code, bool head) {
+  bool chunked = false;
+  bool haveLength = false;
+  unsigned long long length = 0;
+  r.rawHeaders.clear();
+  for (const std::string& line : lines) {
+    r.rawHeaders += line;
+    r.rawHeaders += "\r\n";
+    const size_t colon = line.find(':');
+    if (&line == &lines[0] || colon == std::string::npos) continue;
+    const std::string name = line.substr(0, colon);
+    const std::string value = TrimWs(line.substr(colon + 1));
+    if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
+      std::string lower = value;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      chunked = lower.size() >= 7 && lower.compare(lower.size() - 7, 7, "chunked") == 0;
+    } else if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+      unsigned long long v = 0;
+      if (!ParseUnsigned(value, 10, &v) || (haveLength && v != length)) return false;
+      haveLength = true;
+      length = v;
+    }
+  }
+  r.rawHeaders += "\r\n";
+  if (head || code == 204 || code == 304) {
+    r.framing = Framing::None;
+    r.bodyDone = true;
+  } else if (chunked) {
+    r.framing = Framing::Chunked;
+    r.chunk = ChunkState::Size;
+  } else if (haveLength) {
+    r.framing = Framing::Length;
+    r.remaining = length;
+    r.bodyDone = length == 0;
+  } else {
+    r.framing = Framing::UntilClose;
+  }
+  return true;
+}
+
+}  // namespace
+
 Step ReadHeaders(Answer& r, bool head, DWORD* error) {
+  const auto invalid = [error] {
+    *error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    return Step::Failed;
+  };
   for (;;) {
     size_t end = std::string::npos;
     size_t sepLen = 0;
@@ -143,82 +216,17 @@ Step ReadHeaders(Answer& r, bool head, DWORD* error) {
     }
     r.checked = 0;
     // The limit holds however the block arrived: in pieces or in one read.
-    if (end - r.rxPos > kMaxHeaderBytes) {
-      *error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
-      return Step::Failed;
-    }
-    const std::string block = r.rx.substr(r.rxPos, end - r.rxPos);
+    if (end - r.rxPos > kMaxHeaderBytes) return invalid();
+    const std::vector<std::string> lines = SplitLines(r.rx.substr(r.rxPos, end - r.rxPos));
     r.earlierBlocks += end + sepLen - r.rxPos;
     r.rxPos = end + sepLen;
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos <= block.size()) {
-      size_t nl = block.find('\n', pos);
-      if (nl == std::string::npos) nl = block.size();
-      std::string line = block.substr(pos, nl - pos);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      pos = nl + 1;
-    }
-    const std::string& status = lines[0];
-    if (status.size() < 12 || status.compare(0, 5, "HTTP/") != 0) {
-      *error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
-      return Step::Failed;
-    }
-    const size_t sp = status.find(' ');
     unsigned long long code = 0;
-    if (sp == std::string::npos || sp + 4 > status.size() || !ParseUnsigned(status.substr(sp + 1, 3), 10, &code) ||
-        (sp + 4 < status.size() && status[sp + 4] != ' ')) {
-      *error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
-      return Step::Failed;
-    }
+    if (!StatusCode(lines[0], &code)) return invalid();
     if (code >= 100 && code < 200) {  // an interim answer: the real one follows
-      if (++r.interim > kMaxInterimAnswers) {
-        *error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
-        return Step::Failed;
-      }
+      if (++r.interim > kMaxInterimAnswers) return invalid();
       continue;
     }
-    bool chunked = false;
-    bool haveLength = false;
-    unsigned long long length = 0;
-    r.rawHeaders.clear();
-    for (const std::string& line : lines) {
-      r.rawHeaders += line;
-      r.rawHeaders += "\r\n";
-      const size_t colon = line.find(':');
-      if (&line == &lines[0] || colon == std::string::npos) continue;
-      const std::string name = line.substr(0, colon);
-      const std::string value = TrimWs(line.substr(colon + 1));
-      if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
-        std::string lower = value;
-        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        chunked = lower.size() >= 7 && lower.compare(lower.size() - 7, 7, "chunked") == 0;
-      } else if (strcasecmp(name.c_str(), "Content-Length") == 0) {
-        unsigned long long v = 0;
-        if (!ParseUnsigned(value, 10, &v) || (haveLength && v != length)) {
-          *error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
-          return Step::Failed;
-        }
-        haveLength = true;
-        length = v;
-      }
-    }
-    r.rawHeaders += "\r\n";
-    if (head || code == 204 || code == 304) {
-      r.framing = Framing::None;
-      r.bodyDone = true;
-    } else if (chunked) {
-      r.framing = Framing::Chunked;
-      r.chunk = ChunkState::Size;
-    } else if (haveLength) {
-      r.framing = Framing::Length;
-      r.remaining = length;
-      r.bodyDone = length == 0;
-    } else {
-      r.framing = Framing::UntilClose;
-    }
-    return Step::Done;
+    return TakeFinalBlock(r, lines, code, head) ? Step::Done : invalid();
   }
 }
 

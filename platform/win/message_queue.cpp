@@ -125,97 +125,125 @@ void PushRaw(RawInput in) {
   Queue().cv.notify_all();
 }
 
+namespace {
+
+// What a look at the queue asks for: the window and message range, and whether the message
+// found is taken out.
+struct Look {
+  HWND filter;
+  UINT min;
+  UINT max;
+  bool remove;
+  bool Unfiltered() const { return !filter && min == 0 && max == 0; }
+};
+
+// Under the lock: the first message of the list the look matches (messages of windows that are
+// gone are dropped on the way).
+bool TakeFrom(std::deque<MSG>& list, const Look& look, MSG* out) {
+  for (auto it = list.begin(); it != list.end();) {
+    if (it->hwnd && !IsLive(it->hwnd)) {
+      it = list.erase(it);
+      continue;
+    }
+    if (MatchesFilter(*it, look.filter, look.min, look.max)) {
+      *out = *it;
+      if (look.remove) list.erase(it);
+      return true;
+    }
+    ++it;
+  }
+  return false;
+}
+
+void CookFrontEvent() {
+  RawInput in = std::move(Queue().raw.front());
+  Queue().raw.pop_front();
+  if (auto m = Cook(in)) Queue().cooked.push_back(*m);
+}
+
+// Under the lock, which a task is run without: input events are turned into messages when they
+// are reached; a filtered look turns every pending event (up to the next task) into its
+// message. A task that ran gives WM_NULL.
+bool TakeInput(std::unique_lock<std::mutex>& lk, const Look& look, MSG* out) {
+  for (;;) {
+    if (TakeFrom(Queue().cooked, look, out)) return true;
+    if (Queue().raw.empty()) return false;
+    if (Queue().raw.front().kind == RawInput::Task) {
+      if (!look.Unfiltered() || !look.remove) return false;
+      std::function<void()> task = std::move(Queue().raw.front().task);
+      Queue().raw.pop_front();
+      lk.unlock();
+      if (task) task();
+      lk.lock();
+      *out = MakeMsg(nullptr, WM_NULL, 0, 0);
+      return true;
+    }
+    if (look.Unfiltered()) {
+      CookFrontEvent();
+      continue;
+    }
+    while (!Queue().raw.empty() && Queue().raw.front().kind != RawInput::Task) CookFrontEvent();
+    // One more pass over the cooked messages, then stop.
+    return TakeFrom(Queue().cooked, look, out);
+  }
+}
+
+// Under the lock: the due timer of the look that fell due first.
+bool TakeTimer(const Look& look, MSG* out) {
+  const std::uint64_t now = ClockNowMs();
+  auto best = Queue().timers.end();
+  for (auto it = Queue().timers.begin(); it != Queue().timers.end(); ++it) {
+    const HWND h = reinterpret_cast<HWND>(it->first.first);
+    if (it->second.due > now) continue;
+    if (look.filter && h != look.filter) continue;
+    if (h && !IsLive(h)) continue;
+    if (best == Queue().timers.end() || it->second.due < best->second.due) best = it;
+  }
+  if (best == Queue().timers.end()) return false;
+  *out = MakeMsg(reinterpret_cast<HWND>(best->first.first), WM_TIMER, best->first.second,
+                 reinterpret_cast<LPARAM>(best->second.proc));
+  if (look.remove) best->second.due = now + best->second.period;
+  return true;
+}
+
+// Under the lock: waits for work, at most until the next timer is due on the real clock and
+// for the idle hook's poll.
+void WaitForWork(std::unique_lock<std::mutex>& lk) {
+  Queue().uiWaiting = true;
+  std::chrono::milliseconds timeout = std::chrono::milliseconds::max();
+  if (Queue().idleHook) timeout = std::chrono::milliseconds(Queue().idlePollMs);
+  if (!Queue().virtualClock) {
+    const std::uint64_t due = MinDueLocked();
+    if (due != UINT64_MAX) {
+      const std::uint64_t now = ClockNowMs();
+      const auto untilDue = std::chrono::milliseconds(due > now ? due - now : 0);
+      timeout = std::min(timeout, untilDue);
+    }
+  }
+  if (timeout == std::chrono::milliseconds::max())
+    Queue().cv.wait(lk);
+  else
+    Queue().cv.wait_for(lk, timeout);
+  Queue().uiWaiting = false;
+}
+
+}  // namespace
+
 Next NextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
+  const Look look{filter, min, max, remove};
   std::unique_lock<std::mutex> lk(Queue().lock);
   bool hookRan = false;
   for (;;) {
-    // Posted messages.
-    for (auto it = Queue().posted.begin(); it != Queue().posted.end();) {
-      if (it->hwnd && !IsLive(it->hwnd)) {
-        it = Queue().posted.erase(it);
-        continue;
-      }
-      if (MatchesFilter(*it, filter, min, max)) {
-        *out = *it;
-        if (remove) Queue().posted.erase(it);
-        return Next::Message;
-      }
-      ++it;
-    }
-    // Input: events are turned into messages when they are reached; a filtered look turns
-    // every pending event (up to the next task) into its message.
-    const bool unfiltered = !filter && min == 0 && max == 0;
-    for (;;) {
-      for (auto it = Queue().cooked.begin(); it != Queue().cooked.end();) {
-        if (!IsLive(it->hwnd)) {
-          it = Queue().cooked.erase(it);
-          continue;
-        }
-        if (MatchesFilter(*it, filter, min, max)) {
-          *out = *it;
-          if (remove) Queue().cooked.erase(it);
-          return Next::Message;
-        }
-        ++it;
-      }
-      if (Queue().raw.empty()) break;
-      if (Queue().raw.front().kind == RawInput::Task) {
-        if (!unfiltered || !remove) break;
-        std::function<void()> task = std::move(Queue().raw.front().task);
-        Queue().raw.pop_front();
-        lk.unlock();
-        if (task) task();
-        lk.lock();
-        *out = MakeMsg(nullptr, WM_NULL, 0, 0);
-        return Next::Message;
-      }
-      if (unfiltered) {
-        RawInput in = std::move(Queue().raw.front());
-        Queue().raw.pop_front();
-        if (auto m = Cook(in)) Queue().cooked.push_back(*m);
-        continue;
-      }
-      while (!Queue().raw.empty() && Queue().raw.front().kind != RawInput::Task) {
-        RawInput in = std::move(Queue().raw.front());
-        Queue().raw.pop_front();
-        if (auto m = Cook(in)) Queue().cooked.push_back(*m);
-      }
-      // One more pass over the cooked messages, then stop.
-      for (auto it = Queue().cooked.begin(); it != Queue().cooked.end(); ++it) {
-        if (IsLive(it->hwnd) && MatchesFilter(*it, filter, min, max)) {
-          *out = *it;
-          if (remove) Queue().cooked.erase(it);
-          return Next::Message;
-        }
-      }
-      break;
-    }
-    // Paint.
+    if (TakeFrom(Queue().posted, look, out)) return Next::Message;
+    if (TakeInput(lk, look, out)) return Next::Message;
     if (RangeIncludes(min, max, WM_PAINT)) {
       if (Window* w = FirstInvalid(filter)) {
         *out = MakeMsg(ToHandle(w), WM_PAINT, 0, 0);
         return Next::Message;
       }
     }
-    // Timers: the one due first.
-    if (RangeIncludes(min, max, WM_TIMER)) {
-      const std::uint64_t now = ClockNowMs();
-      auto best = Queue().timers.end();
-      for (auto it = Queue().timers.begin(); it != Queue().timers.end(); ++it) {
-        const HWND h = reinterpret_cast<HWND>(it->first.first);
-        if (it->second.due > now) continue;
-        if (filter && h != filter) continue;
-        if (h && !IsLive(h)) continue;
-        if (best == Queue().timers.end() || it->second.due < best->second.due) best = it;
-      }
-      if (best != Queue().timers.end()) {
-        *out = MakeMsg(reinterpret_cast<HWND>(best->first.first), WM_TIMER, best->first.second,
-                       reinterpret_cast<LPARAM>(best->second.proc));
-        if (remove) best->second.due = now + best->second.period;
-        return Next::Message;
-      }
-    }
-    if (Queue().quit && unfiltered) {
+    if (RangeIncludes(min, max, WM_TIMER) && TakeTimer(look, out)) return Next::Message;
+    if (Queue().quit && look.Unfiltered()) {
       *out = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(Queue().quitCode), 0);
       if (remove) Queue().quit = false;
       return Next::Quit;
@@ -229,22 +257,7 @@ Next NextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
       lk.lock();
       continue;
     }
-    Queue().uiWaiting = true;
-    std::chrono::milliseconds timeout = std::chrono::milliseconds::max();
-    if (Queue().idleHook) timeout = std::chrono::milliseconds(Queue().idlePollMs);
-    if (!Queue().virtualClock) {
-      const std::uint64_t due = MinDueLocked();
-      if (due != UINT64_MAX) {
-        const std::uint64_t now = ClockNowMs();
-        const auto untilDue = std::chrono::milliseconds(due > now ? due - now : 0);
-        timeout = std::min(timeout, untilDue);
-      }
-    }
-    if (timeout == std::chrono::milliseconds::max())
-      Queue().cv.wait(lk);
-    else
-      Queue().cv.wait_for(lk, timeout);
-    Queue().uiWaiting = false;
+    WaitForWork(lk);
     hookRan = false;
   }
 }

@@ -162,10 +162,17 @@ TEST_F(KLineLayoutTest, PriceGridAndVolumeRows) {
     std::vector<int> grid;
     std::int64_t row0, row1;
   } cases[] = {
-      // hi - lo = 10: step 3, the scale's top one below hi.
+      // The grid: lo + j * step, step = (hi - lo) / 3 (truncated). The volume rows: unit and
+      // 2 * unit, unit = (the largest volume + 100) / 2 (truncated), the largest volume kept
+      // 100 below INT64_MAX.
+      // hi - lo = 10: step 3, the scale's top one below hi; no volume: unit 100 / 2 = 50.
       {"range 10", {10000, 10000, 10000}, {10010, 10010, 10010}, {0, 0, 0}, {10000, 10003, 10006, 10009}, 50, 100},
+      // hi - lo = 300: step 100; unit (2999 + 100) / 2 = 1549.
       {"volumes", {10000, 10000}, {10300, 10300}, {1000, 2999}, {10000, 10100, 10200, 10300}, 1549, 3098},
+      // step 0; unit (7 + 100) / 2 = 53.
       {"flat prices", {5000, 5000}, {5000, 5000}, {7, 7}, {5000, 5000, 5000, 5000}, 53, 106},
+      // hi - lo = 4,000,000,000: step 1,333,333,333 in 64 bits; the largest volume INT64_MAX
+      // is kept at INT64_MAX - 100: unit INT64_MAX / 2.
       {"extreme prices", {-2000000000, 0}, {2000000000, 0}, {0, INT64_MAX}, {-2000000000, -666666667, 666666666, 1999999999},
        INT64_MAX / 2, INT64_MAX / 2 * 2},
   };

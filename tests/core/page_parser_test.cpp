@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <random>
@@ -12,6 +13,21 @@
 namespace {
 
 CUtf8String Bytes(const std::string& s) { return CUtf8String(CStringA(s)); }
+
+const char* const kAliasPairs[][2] = {
+    {"varName", "a"},      {"varValue", "b"},      {"pageCode", "c"},     {"pageTitle", "d"},
+    {"pageType", "e"},     {"pageVer", "f"},       {"bufferType", "g"},   {"backType", "h"},
+    {"zvkAction", "i"},    {"setVar", "j"},        {"shortLabel", "k"},   {"commandType", "l"},
+    {"priority", "m"},     {"actionCode", "n"},    {"GetType", "o"},      {"preType", "p"},
+    {"preText", "q"},      {"preTextName", "r"},   {"preTextType", "s"},  {"preTextLen", "t"},
+    {"getVar", "u"},       {"itemType", "v"},      {"itemText", "w"},     {"itemTextType", "x"},
+    {"itemName", "y"},     {"itemValue", "z"},     {"itemLen", "a1"},     {"formItem", "a2"},
+    {"listItem", "a3"},    {"drawData", "a4"},     {"dataCode", "a5"},    {"dataID", "a6"},
+    {"refreshType", "a7"}, {"refreshInter", "a8"}, {"data", "a9"},        {"dataType", "a0"},
+};
+const char* const kPlainNames[] = {"url", "enter", "at", "tl", "tm", "ct", "nt", "RFAction", "RFUrl",
+                                   "mi", "sh", "sz", "sf", "pt", "hd", "ld", "rd", "a10", "mypack",
+                                   "package", "type", "list", "canvas", "form", "page", "info"};
 
 // name, "=text" for a leaf with text, "(child,child)" for children; texts raw.
 std::string Dump(const CPageNode* node) {
@@ -198,6 +214,132 @@ TEST(PageParser, ReadsRandomDocumentsLikeThePlainReader) {
   }
 }
 
+// The alias rule by name comparison, the plain form of the lookups by tag.
+std::string PlainAlias(const std::string& longName) {
+  for (const auto& pair : kAliasPairs) {
+    if (longName == pair[0]) return pair[1];
+  }
+  return longName;
+}
+
+const CPageNode* PlainFindChild(const CPageNode* node, const std::string& longName) {
+  const std::string alias = PlainAlias(longName);
+  for (const std::string& name : {alias, longName}) {
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      if (node->GetChild(i)->Name() == name) return node->GetChild(i);
+    }
+  }
+  return nullptr;
+}
+
+std::vector<const CPageNode*> PlainFindChildren(const CPageNode* node, const std::string& longName) {
+  std::vector<const CPageNode*> found;
+  const std::string alias = PlainAlias(longName);
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    if (node->GetChild(i)->Name() == longName) found.push_back(node->GetChild(i));
+  }
+  if (alias != longName) {
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      if (node->GetChild(i)->Name() == alias) found.push_back(node->GetChild(i));
+    }
+  }
+  return found;
+}
+
+// Every lookup of the node by every query name against the plain rule, and on through the tree.
+void CheckLookups(const CPageNode* node, const std::vector<std::string>& queries, const std::vector<int>& tags) {
+  for (size_t q = 0; q < queries.size(); ++q) {
+    const std::string& query = queries[q];
+    const CUtf8String name = Bytes(query);
+    const CPageNode* expected = PlainFindChild(node, query);
+    ASSERT_EQ(node->FindChild(name), expected) << query;
+    const std::string text = expected && expected->IsLeaf() ? std::string(expected->GetText().GetString()) : "";
+    ASSERT_EQ(std::string(node->GetChildText(name).GetString()), text) << query;
+    std::unique_ptr<CItemArray> found(node->FindChildren(name));
+    if (node->GetChildCount() == 0) {
+      ASSERT_EQ(found, nullptr);
+    } else {
+      ASSERT_TRUE(found);
+      std::vector<const CPageNode*> listed;
+      for (int i = 0; i < found->GetCount(); ++i) listed.push_back(static_cast<const CPageNode*>(found->GetAt(i)));
+      ASSERT_EQ(listed, PlainFindChildren(node, query)) << query;
+    }
+    if (tags[q] >= 0) {
+      // A long or plain name: the same by its tag.
+      const auto tag = static_cast<PageTag>(tags[q]);
+      ASSERT_EQ(node->FindChild(tag), expected) << query;
+      ASSERT_EQ(std::string(node->GetChildText(tag).GetString()), text) << query;
+      const std::string raw = expected && expected->IsLeaf() ? std::string(expected->RawText()) : "";
+      ASSERT_EQ(std::string(node->GetChildRawText(tag)), raw) << query;
+      std::vector<const CPageNode*> visited;
+      node->ForEachChild(tag, [&](CPageNode* child) { visited.push_back(child); });
+      ASSERT_EQ(visited, PlainFindChildren(node, query)) << query;
+    }
+  }
+  for (int i = 0; i < node->GetChildCount(); ++i) CheckLookups(node->GetChild(i), queries, tags);
+}
+
+TEST(PageNode, LookupsByTagFindWhatTheNamesFind) {
+  // Queries: every long, short and plain name, near misses and names of other lengths; the
+  // tag of each long and plain name (-1: none).
+  std::vector<std::string> queries;
+  std::vector<int> tags;
+  int tag = 1;
+  for (const auto& pair : kAliasPairs) {
+    queries.insert(queries.end(), {pair[0], pair[1]});
+    tags.insert(tags.end(), {tag++, -1});
+  }
+  for (const char* plain : kPlainNames) {
+    queries.push_back(plain);
+    tags.push_back(tag++);
+  }
+  for (const char* other : {"", "x", "pagecode", "PageCode", "pageCod", "pageCodeX", "a11", "aa", "varNam",
+                            "refreshIntervals", "listItem/", "typ", "dataId", "RFurl", "verylongelementname"}) {
+    queries.push_back(other);
+    tags.push_back(-1);
+  }
+  // Documents of elements with those names in every spelling, nested, repeated, with texts.
+  std::vector<std::string> names(queries.begin(), queries.end());
+  names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+  std::mt19937 rng(1105);
+  for (int round = 0; round < 300; ++round) {
+    std::string document = "<r>";
+    int open = 0;
+    for (int i = 0; i < 80; ++i) {
+      const std::string& name = names[rng() % names.size()];
+      switch (rng() % 4) {
+        case 0:
+          document += "<" + name + ">";
+          ++open;
+          break;
+        case 1:
+          if (open > 0) {
+            document += "</x>";
+            --open;
+            break;
+          }
+          [[fallthrough]];
+        default:
+          document += "<" + name + ">" + (rng() % 2 ? "~1" + name : name) + "</" + name + ">";
+          break;
+      }
+    }
+    // Every third document has NUL bytes, which the names and texts are read without.
+    if (round % 3 == 0) {
+      for (int k = 0; k < 20; ++k) document.insert(1 + rng() % (document.size() - 1), 1, '\0');
+    }
+    CPageParser parser(Bytes(document));
+    std::unique_ptr<CPageNode> root(parser.Parse());
+    ASSERT_TRUE(root);
+    CheckLookups(root.get(), queries, tags);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+  // A node of its own and the nodes added to it are found the same way.
+  CPageNode node("r");
+  for (const char* name : {"a", "varName", "url", "c", "x"}) node.AddChild(new CPageNode(name));
+  CheckLookups(&node, queries, tags);
+}
+
 TEST(PageParser, HostileNestingStopsAtTheDepthLimit) {
   // About 49,000 bytes nested 16,000 deep.
   std::string document;
@@ -267,18 +409,7 @@ TEST(PageParser, KeepsItsOwnCopyOfTheDocument) {
 }
 
 TEST(TagAlias, TableOfThirtySixPairs) {
-  const char* pairs[][2] = {
-      {"varName", "a"},      {"varValue", "b"},      {"pageCode", "c"},     {"pageTitle", "d"},
-      {"pageType", "e"},     {"pageVer", "f"},       {"bufferType", "g"},   {"backType", "h"},
-      {"zvkAction", "i"},    {"setVar", "j"},        {"shortLabel", "k"},   {"commandType", "l"},
-      {"priority", "m"},     {"actionCode", "n"},    {"GetType", "o"},      {"preType", "p"},
-      {"preText", "q"},      {"preTextName", "r"},   {"preTextType", "s"},  {"preTextLen", "t"},
-      {"getVar", "u"},       {"itemType", "v"},      {"itemText", "w"},     {"itemTextType", "x"},
-      {"itemName", "y"},     {"itemValue", "z"},     {"itemLen", "a1"},     {"formItem", "a2"},
-      {"listItem", "a3"},    {"drawData", "a4"},     {"dataCode", "a5"},    {"dataID", "a6"},
-      {"refreshType", "a7"}, {"refreshInter", "a8"}, {"data", "a9"},        {"dataType", "a0"},
-  };
-  for (const auto& pair : pairs) {
+  for (const auto& pair : kAliasPairs) {
     EXPECT_EQ(std::string(GetTagAlias(pair[0]).GetString()), pair[1]) << pair[0];
   }
   for (const char* plain : {"url", "enter", "at", "RFAction", "mypack", "package", "pagecode", "a", ""}) {

@@ -132,15 +132,32 @@ TEST(CreatePageFromNode, DrawPageRecordsInOneBlock) {
   EXPECT_EQ(none->drawData, nullptr);
 }
 
+// Every field of an action, for comparing two.
+std::string ActionFields(const CAction* a) {
+  std::string out = S(a->code) + "|" + S(a->label) + "|" + std::to_string(a->commandType) + "|" +
+                    std::to_string(a->priority) + "|" + std::to_string(a->getType) + "|" + S(a->preText) + "|" +
+                    S(a->preTextName) + "|" + std::to_string(a->preTextType) + "|" + std::to_string(a->preTextLen) +
+                    "|" + std::to_string(a->preType) + "|" + S(a->preValue);
+  for (int i = 0; i < a->GetParamCount(); ++i) out += "|" + S(a->GetParam(i)->name) + "=" + S(a->GetParam(i)->value);
+  return out;
+}
+
 TEST(CreatePageFromNode, ListItemsAreRowsAndListItems) {
   std::unique_ptr<CPage> page = ReadPage(
-      "<list><c>L</c><e>2</e><listItem><n>R1</n><k>first</k></listItem>"
-      "<a3><n>R2</n></a3><listItem><k>no code</k></listItem></list>");
+      "<list><c>L</c><e>2</e><listItem><n>R1?A=1&B</n><k>first</k><l>3</l><m>4</m><o>5</o><q>pt</q>"
+      "<r>pn</r><s>6</s><t>7</t><p>1</p><u><a>V</a><b>~1" + std::string(TildeEncode("\xE4\xB8\xAD").GetString() + 2) +
+      "</b></u></listItem><a3><n>R2</n></a3><listItem><k>no code</k></listItem></list>");
   CListPage* list = As<CListPage>(page);
   ASSERT_TRUE(list);
   ASSERT_EQ(list->GetItemCount(), 2);
   ASSERT_EQ(list->listItems.GetCount(), 2);
   EXPECT_NE(list->rows.GetAt(0), list->listItems.GetAt(0));  // separate copies
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ActionFields(static_cast<CAction*>(list->listItems.GetAt(i))),
+              ActionFields(static_cast<CAction*>(list->rows.GetAt(i))));
+  }
+  EXPECT_EQ(ActionFields(static_cast<CAction*>(list->rows.GetAt(0))),
+            "R1|first|3|4|5|pt|pn|6|7|1||A=1|B=|V=\xE4\xB8\xAD");
   EXPECT_EQ(S(static_cast<CAction*>(list->rows.GetAt(0))->label), "first");
   EXPECT_EQ(S(static_cast<CAction*>(list->rows.GetAt(1))->code), "R2");
   EXPECT_EQ(list->GetSelected(), 0);

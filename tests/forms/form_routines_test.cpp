@@ -1,7 +1,7 @@
 // The routines every page form shares: captions and the "更多" split, which buttons fit, the
 // selection text, the title cut, the bar commands, and the run step with the "USERCANCEL" rule
 // (driven through a generic page form in its modal loop).
-#include "forms/form_routines.h"
+#include "forms/page_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,10 @@
 // Fuzz target: a server answer of arbitrary bytes read into a tree and into page objects, the
 // way the wait strip reads a page answer.
+//
+// Invariants: the tree is no deeper than the reader's limit; written out again as markup (each
+// element's text, then its children, then its closing tag; an empty element's tag alone) it
+// reads back into the same tree, wherever the markup can spell it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,6 +12,9 @@
 
 #include "core/page_parser.h"
 #include "core/page_reader.h"
+#include "tests/fuzz/driver/surface_canvas.h"
+
+using fuzzing::Check;
 
 namespace {
 
@@ -33,6 +41,46 @@ void ReadTree(CPageNode* root) {
   }
 }
 
+int Depth(const CPageNode* node) {
+  int deepest = 0;
+  for (int i = 0; i < node->GetChildCount(); ++i) deepest = std::max(deepest, Depth(node->GetChild(i)));
+  return deepest + 1;
+}
+
+std::string Bytes(const CUtf8String& text) { return std::string(text.GetString(), static_cast<size_t>(text.GetLength())); }
+
+void Write(const CPageNode* node, std::string* out) {
+  const std::string name = Bytes(node->name);
+  *out += "<" + name + ">";
+  // A tag ending in "/" is an element without content.
+  if (!name.empty() && name.back() == '/') return;
+  *out += Bytes(node->text);
+  for (int i = 0; i < node->GetChildCount(); ++i) Write(node->GetChild(i), out);
+  *out += "</" + name + ">";
+}
+
+// Whether the markup can spell the tree: every name is one, without a bracket, a blank or a
+// NUL, and with no "/" but a last one after its first character, which only an empty element's
+// tag ends with (such an element has no text and no children); no text holds a "<" or a NUL.
+bool Writable(const CPageNode* node) {
+  const std::string name = Bytes(node->name);
+  const std::string text = Bytes(node->text);
+  if (name.empty() || name[0] == '/' || name.find('/') < name.size() - 1) return false;
+  if (name.find_first_of(std::string("<> \t\r\n\0", 7)) != std::string::npos) return false;
+  if (text.find_first_of(std::string("<\0", 2)) != std::string::npos) return false;
+  if (name.back() == '/' && (node->GetChildCount() > 0 || !text.empty())) return false;
+  for (int i = 0; i < node->GetChildCount(); ++i)
+    if (!Writable(node->GetChild(i))) return false;
+  return true;
+}
+
+bool Same(const CPageNode* a, const CPageNode* b) {
+  if (!(a->name == b->name) || !(a->text == b->text) || a->GetChildCount() != b->GetChildCount()) return false;
+  for (int i = 0; i < a->GetChildCount(); ++i)
+    if (!Same(a->GetChild(i), b->GetChild(i))) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,7 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     CPageParser parser(document);
     std::unique_ptr<CPageNode> root(parser.Parse());
-    if (root) ReadTree(root.get());
+    if (root) {
+      Check(Depth(root.get()) <= CPageParser::kMaxDepth + 1, "the tree is no deeper than the limit");
+      if (Writable(root.get())) {
+        std::string markup;
+        Write(root.get(), &markup);
+        CPageParser again{CUtf8String(CStringA(markup))};
+        std::unique_ptr<CPageNode> reread(again.Parse());
+        Check(reread && Same(root.get(), reread.get()), "the tree written out reads back the same");
+      }
+      ReadTree(root.get());
+    }
   }
   std::unique_ptr<CPageNode> reply(ParsePackageReply(document));
   if (reply) ReadTree(reply.get());

@@ -5,8 +5,12 @@
 //
 // The device of this target has a fixed protection key (32 bytes of 0x51), so that a seed may
 // hold a personal key in the protected form that this device opens.
+//
+// Invariants: what LoadSettings reads, SaveSettings writes so that the next LoadSettings reads
+// the same variables, personal key and server again.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,12 +18,14 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/variable_store.h"
 #include "platform/device.h"
 #include "platform/unicode.h"
 #include "shell/quilla_app.h"
+#include "tests/fuzz/driver/surface_canvas.h"
 
 namespace {
 
@@ -55,6 +61,34 @@ std::u16string TakePart(std::string_view* rest) {
   return quilla::unicode::Utf8ToUtf16(part);
 }
 
+// What a load left: the saved variables (their "name,value|" pieces in any order), the
+// personal key and the server.
+struct Loaded {
+  std::vector<std::string> vars;
+  CUtf8String key;
+  CUtf8String server;
+  bool operator==(const Loaded& other) const {
+    return vars == other.vars && key == other.key && server == other.server;
+  }
+};
+Loaded TakeLoaded() {
+  const CUtf8String all = GetPersistentVars();
+  std::vector<std::string> pieces;
+  std::string_view rest(all.GetString(), static_cast<size_t>(all.GetLength()));
+  while (!rest.empty()) {
+    const size_t end = rest.find('|');
+    pieces.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  std::sort(pieces.begin(), pieces.end());
+  return Loaded{pieces, GetVar(CUtf8String("_RC4KEY")), GetCurrentServer()};
+}
+
+void Reset() {
+  ClearVariables();
+  SetCurrentServer(CUtf8String());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,7 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   theApp.WriteProfileString(u"QuillaOTA", u"_SETTINGINFO", info.c_str());
   theApp.WriteProfileString(u"QuillaOTA", u"_SETTINGINFO1", info1.c_str());
   theApp.LoadSettings();
-  ClearVariables();
-  SetCurrentServer(CUtf8String());
+  theApp.SaveSettings();
+  const Loaded first = TakeLoaded();
+  Reset();
+  theApp.LoadSettings();
+  theApp.SaveSettings();
+  fuzzing::Check(TakeLoaded() == first, "the settings saved read back as they were read");
+  Reset();
   return 0;
 }

@@ -3,6 +3,11 @@
 // is cut at NUL bytes into the page's data text and the replies that follow it. After each text
 // the rows are checked and split, every shown cell goes through its colour rule, and the layout
 // arithmetic runs over the table with keys and scroll codes.
+//
+// Invariants: the table keeps at most TABLE_MAX_ROWS rows of at most TABLE_MAX_CELLS cells; a
+// text that does not parse leaves the rows as they were; once the rows without the column count
+// are dropped, every row has it; the valid and shown columns are columns, the scroll positions
+// stay within their ranges and the selection on a row.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,17 +15,39 @@
 
 #include "forms/table_layout.h"
 #include "forms/table_model.h"
+#include "tests/fuzz/driver/surface_canvas.h"
 
 namespace {
 
+using fuzzing::Check;
+
+void CheckLayout(const CTableLayout& layout, int columnCount) {
+  for (int i = 0; i < layout.validCount; ++i)
+    Check(layout.valid[i] >= 0 && layout.valid[i] < columnCount, "a valid column is a column");
+  for (int i = 0; i < layout.shownCount; ++i)
+    Check(layout.shown[i] >= 0 && layout.shown[i] < columnCount, "a shown column is a column");
+  Check(layout.shownCount <= layout.validCount, "no more columns shown than there are");
+  Check(layout.hmin <= layout.hpos && layout.hpos <= layout.hmax, "the horizontal position is in its range");
+  Check(layout.vmin <= layout.vpos && layout.vpos <= layout.vmax, "the vertical position is in its range");
+  if (layout.rowCount > 0) {
+    Check(layout.selected >= 0 && layout.selected < layout.rowCount, "the selection is on a row");
+    Check(layout.FirstDrawnRow() >= 0 && layout.FirstDrawnRow() + layout.DrawnRowCount() <= layout.rowCount,
+          "the drawn rows are rows");
+  }
+}
+
 void Exercise(CTableModel& model, int pageType, CTableLayout& layout) {
   model.RowsHaveColumnCount();
+  Check(model.rows.GetCount() <= TABLE_MAX_ROWS, "at most TABLE_MAX_ROWS rows");
+  Check(model.columnCount >= 0 && model.columnCount <= TABLE_MAX_CELLS, "at most TABLE_MAX_CELLS columns");
+  Check(model.orderCount >= 0 && model.orderCount <= TABLE_MAX_CELLS, "at most TABLE_MAX_CELLS column places");
   CString cells[TABLE_MAX_CELLS];
   int heights[TABLE_MAX_ROWS] = {};
   int rows = 0;
   layout.SetValidColumns(model.order, model.orderCount, model.columnCount);
   for (int r = 0; r < model.rows.GetCount() && r < TABLE_MAX_ROWS; ++r) {
     const int count = model.RowCells(r, cells);
+    Check(count >= 0 && count <= TABLE_MAX_CELLS, "at most TABLE_MAX_CELLS cells a row");
     heights[rows++] = 10 + count % 3 * 10;
     for (int i = 0; i < layout.validCount; ++i) {
       const int column = layout.valid[i];
@@ -47,7 +74,9 @@ void Exercise(CTableModel& model, int pageType, CTableLayout& layout) {
   for (int i = 0; i < 3; ++i) layout.KeyUp();
   for (int i = 0; i < 5; ++i) layout.KeyDown();
   layout.VScroll(SB_THUMBPOSITION, layout.vmax + 1);
-  layout.RowAt(35, 14);
+  const int at = layout.RowAt(35, 14);
+  Check(at == -1 || (at >= 0 && at < layout.rowCount), "a tap lands on a row or on none");
+  CheckLayout(layout, model.columnCount);
 }
 
 }  // namespace
@@ -70,7 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CUtf8String text{CStringA(texts[i])};
     // The first text is the page's, the others refresh replies.
     const CUtf8String body = i == 0 ? text : tablemodel::RefreshReplyData(text);
-    if (model.Parse(body, pageType) && i > 0) model.DropRowsWithoutColumnCount();
+    const int rowsBefore = model.rows.GetCount();
+    const BOOL parsed = model.Parse(body, pageType);
+    if (!parsed) Check(model.rows.GetCount() == rowsBefore, "a text that does not parse keeps the rows");
+    if (parsed && i > 0) {
+      model.DropRowsWithoutColumnCount();
+      Check(model.RowsHaveColumnCount() != FALSE, "the rows left have the column count");
+      CString cells[TABLE_MAX_CELLS];
+      for (int r = 0; r < model.rows.GetCount(); ++r)
+        Check(model.RowCells(r, cells) == model.columnCount, "every row left has the column count");
+    }
     Exercise(model, pageType, layout);
   }
   return 0;

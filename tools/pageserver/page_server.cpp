@@ -346,6 +346,8 @@ struct PageServer::Server {
   std::map<std::string, std::string> values;
   Fault fault;
   std::map<std::string, Fault> pageFaults;
+  int delayMs = 0;                           // every answer held back this long
+  std::map<std::string, int> pageDelays;     // or one page code's answers
   std::map<std::string, std::string> pages;  // run-time answers
   int wmlServed = 0;
   std::map<std::string, int> answers;  // answers given, by page code
@@ -356,34 +358,58 @@ PageServer::PageServer(std::string contentDir, std::string logFile)
 
 PageServer::~PageServer() { Stop(); }
 
-bool PageServer::LoadContent(std::string* error) {
-  if (contentDir_.empty()) return true;
-  std::ifstream in(contentDir_ + "/servers.ini");
-  if (!in) {
-    if (error) *error = contentDir_ + "/servers.ini: cannot be read";
-    return false;
-  }
+namespace {
+
+using Sections = std::map<std::string, std::map<std::string, std::string>>;
+
+// An ini file of "[section]" headers and "key = value" lines ("#" and ";" start comments), the
+// sections in the order first met. FALSE with the reason when a line is neither.
+bool ReadSections(const std::string& path, const std::string& name, Sections* sections, std::vector<std::string>* order,
+                  std::string* error) {
+  std::ifstream in(path);
   std::string line, section;
   int number = 0;
-  std::map<std::string, std::map<std::string, std::string>> sections;
-  std::vector<std::string> order;
   while (std::getline(in, line)) {
     ++number;
     line = Trim(line);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
       section = Trim(line.substr(1, line.size() - 2));
-      if (!sections.count(section)) order.push_back(section);
-      sections[section];
+      if (!sections->count(section)) order->push_back(section);
+      (*sections)[section];
       continue;
     }
     const size_t eq = line.find('=');
     if (eq == std::string::npos || section.empty()) {
-      if (error) *error = "servers.ini:" + std::to_string(number) + ": expected key = value in a section";
+      if (error) *error = name + ":" + std::to_string(number) + ": expected key = value in a section";
       return false;
     }
-    sections[section][Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
+    (*sections)[section][Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
   }
+  return true;
+}
+
+// A delay in milliseconds, 0 to 600000.
+bool ParseDelay(const std::string& text, int* ms) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || value < 0 || value > 600000) return false;
+  *ms = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+bool PageServer::LoadContent(std::string* error) {
+  if (contentDir_.empty()) return true;
+  const std::string serversIni = contentDir_ + "/servers.ini";
+  if (!std::ifstream(serversIni)) {
+    if (error) *error = serversIni + ": cannot be read";
+    return false;
+  }
+  Sections sections;
+  std::vector<std::string> order;
+  if (!ReadSections(serversIni, "servers.ini", &sections, &order, error)) return false;
   for (const std::string& name : order) {
     auto values = sections[name];
     const std::string kind = values.count("kind") ? values["kind"] : "pages";
@@ -407,6 +433,31 @@ bool PageServer::LoadContent(std::string* error) {
       }
     }
     servers_[name] = server;
+  }
+  return LoadNetwork(error);
+}
+
+bool PageServer::LoadNetwork(std::string* error) {
+  const std::string path = contentDir_ + "/network.ini";
+  if (!std::ifstream(path)) return true;  // no delays
+  Sections sections;
+  std::vector<std::string> order;
+  if (!ReadSections(path, "network.ini", &sections, &order, error)) return false;
+  for (const std::string& name : order) {
+    auto server = servers_.find(name);
+    if (server == servers_.end()) {
+      if (error) *error = "network.ini: [" + name + "]: no such server in servers.ini";
+      return false;
+    }
+    for (const auto& [key, value] : sections[name]) {
+      int ms = 0;
+      if ((key != "delay" && key.rfind("delay.", 0) != 0) || !ParseDelay(value, &ms)) {
+        if (error) *error = "network.ini: [" + name + "]: bad line '" + key + " = " + value + "'";
+        return false;
+      }
+      if (key == "delay") server->second->delayMs = ms;
+      else server->second->pageDelays[key.substr(6)] = ms;
+    }
   }
   return true;
 }
@@ -452,7 +503,7 @@ bool PageServer::StartOnFreeAddress(int port, std::string* error) {
     const std::string host = "127.0.0." + std::to_string(n);
     std::string why;
     if (Start(host, port, &why)) return true;
-    if (why.find("servers.ini") != std::string::npos) {
+    if (why.find("servers.ini") != std::string::npos || why.find("network.ini") != std::string::npos) {
       if (error) *error = why;
       return false;
     }
@@ -739,6 +790,12 @@ Fault PageServer::TakeFault(Server& server, const std::string& code) {
   return fault;
 }
 
+int PageServer::DelayFor(const Server& server, const std::string& code) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  auto it = server.pageDelays.find(code);
+  return !code.empty() && it != server.pageDelays.end() ? it->second : server.delayMs;
+}
+
 std::string PageServer::DistributorBody(const Server& server) {
   auto value = [&](const char* key) {
     auto v = server.values.find(key);
@@ -794,6 +851,7 @@ PageServer::Reply PageServer::Choose(const LoggedRequest& request) {
   if (request.method == "POST" && !request.body.empty()) query += (query.empty() ? "" : "&") + request.body;
   const std::string code = server->kind == "pages" && path.rfind("/K9/", 0) == 0 ? path.substr(4) : std::string();
   reply.fault = TakeFault(*server, code);
+  reply.delayMs = DelayFor(*server, code);
   if (server->kind == "distributor") {
     reply.body = DistributorBody(*server);
   } else if (!PageBody(*server, code, query, &reply.body)) {
@@ -834,6 +892,9 @@ void PageServer::Answer(int fd, LoggedRequest& request, const std::string& versi
   request.fault = FaultText(reply.fault);
   request.status = Answers(reply.fault) ? reply.status : 0;
   Log(request);
+  // The network's time to bring the answer, unless the server stops meanwhile.
+  for (int waited = 0; waited < reply.delayMs && !Stopping(); waited += kSliceMs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kSliceMs, reply.delayMs - waited)));
   Send(fd, reply, version);
 }
 

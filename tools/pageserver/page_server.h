@@ -100,9 +100,14 @@ class PageServer {
     int status = 200;
     std::string body;
     Fault fault;
+    int delayMs = 0;  // held back this long before anything is sent
   };
 
   bool LoadContent(std::string* error);
+  // network.ini, when the content folder has one: the delays of servers.ini's servers.
+  bool LoadNetwork(std::string* error);
+  // How long the network holds the answers to the page code (the server's delay without one).
+  int DelayFor(const Server& server, const std::string& code) const;
   void AcceptLoop();
   void Serve(int fd);
   // Chooses the answer, logs the request and sends the answer as its fault has it sent.

@@ -21,17 +21,79 @@ std::string Describe(const std::vector<TextLine>& lines) {
   return s;
 }
 
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\u3000'; }
+bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
+// Where a line may break before and after every character: the CJK blocks, and the
+// supplementary planes (surrogate pairs).
+bool IsCjk(char16_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xF900 && c <= 0xFAFF); }
+// Units of the character at i: two for a surrogate pair.
+int CharUnits(std::u16string_view text, int i) {
+  return text[static_cast<size_t>(i)] >= 0xD800 && text[static_cast<size_t>(i)] <= 0xDBFF ? 2 : 1;
+}
+
 class TextWrapTest : public MemoryDcTest {
  protected:
   void SetUp() override {
     SetScreenDpi(96);
     Make(16, 16);
   }
+  // The pixel width of text[from, to) in the DC's font.
+  int Width(std::u16string_view text, int from, int to) const {
+    SIZE size{};
+    GetTextExtentPoint32(dc_, text.data() + from, to - from, &size);
+    return size.cx;
+  }
+  // What the lines of a wrapping must be, whatever the font: they tile the text (each starts
+  // where the one before ends, the units between a line and the next are the blanks and the
+  // line end it broke at); each is as wide as its text and fits the width, unless it holds one
+  // character after its leading blanks; and a line that ends at no line end could not have
+  // taken the next word (to the next blank or CJK character, within the next line).
+  void ExpectSoundLines(std::u16string_view text, int width, const std::vector<TextLine>& lines) const {
+    const int end = static_cast<int>(text.size());
+    ASSERT_EQ(lines.empty(), text.empty());
+    if (lines.empty()) return;
+    EXPECT_EQ(lines.front().start, 0);
+    EXPECT_EQ(lines.back().next, end);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "line " << i);
+      const TextLine& l = lines[i];
+      const int drawnEnd = l.start + l.length;
+      ASSERT_LE(l.start, drawnEnd);
+      ASSERT_LE(drawnEnd, l.next);
+      ASSERT_LE(l.next, end);
+      if (i + 1 < lines.size()) {
+        EXPECT_EQ(lines[i + 1].start, l.next);
+      }
+      bool lineEnd = false;
+      for (int k = drawnEnd; k < l.next; ++k) {
+        const char16_t c = text[static_cast<size_t>(k)];
+        EXPECT_TRUE(IsBlank(c) || IsLineEnd(c)) << "unit " << k << " left out";
+        lineEnd = lineEnd || IsLineEnd(c);
+      }
+      EXPECT_EQ(l.width, Width(text, l.start, drawnEnd));
+      int first = l.start;
+      while (first < drawnEnd && IsBlank(text[static_cast<size_t>(first)])) ++first;
+      const bool oneCharacter = first < drawnEnd && first + CharUnits(text, first) == drawnEnd;
+      if (!oneCharacter) {
+        EXPECT_LE(l.width, width);
+      }
+      if (i + 1 == lines.size() || lineEnd) continue;
+      const TextLine& next = lines[i + 1];
+      int wordEnd = next.start + CharUnits(text, next.start);
+      if (!IsCjk(text[static_cast<size_t>(next.start)])) {
+        while (wordEnd < next.start + next.length && !IsBlank(text[static_cast<size_t>(wordEnd)]) &&
+               !IsCjk(text[static_cast<size_t>(wordEnd)]))
+          ++wordEnd;
+      }
+      EXPECT_GT(Width(text, l.start, wordEnd), width) << "the next word would have fitted";
+    }
+  }
 };
 
 // The lines of ordinary texts at several widths, in the system font at 96 dpi: blanks, CJK,
 // words longer than the line, line ends, surrogate pairs and ideographic blanks. The table was
-// taken from the wrapping as it measured every word to its end; it must not change.
+// taken from the wrapping as it measured every word to its end; it must not change, and every
+// row must be a sound wrapping (ExpectSoundLines).
 TEST_F(TextWrapTest, LinesOfOrdinaryTexts) {
   struct Case {
     const char16_t* text;
@@ -162,7 +224,9 @@ TEST_F(TextWrapTest, LinesOfOrdinaryTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width);
-    EXPECT_EQ(Describe(LayoutText(dc_, c.text, c.width, true, false)), c.lines);
+    const std::vector<TextLine> lines = LayoutText(dc_, c.text, c.width, true, false);
+    EXPECT_EQ(Describe(lines), c.lines);
+    ExpectSoundLines(c.text, c.width, lines);
   }
 }
 

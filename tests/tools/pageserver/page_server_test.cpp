@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "core/tilde_codec.h"
 #include "tests/support/wait_until.h"
@@ -314,10 +315,76 @@ TEST(PageServerContent, ABadContentFolderIsReported) {
     EXPECT_FALSE(missing.StartOnFreeAddress(8080, &error));
     EXPECT_NE(error.find("servers.ini"), std::string::npos);
   }
-  std::ofstream(dir + "/servers.ini") << "[127.0.0.1:80]\nkind = pages\nfault = sometimes\n";
-  PageServer bad(dir);
-  EXPECT_FALSE(bad.StartOnFreeAddress(8080, &error));
-  EXPECT_NE(error.find("bad fault"), std::string::npos);
+  struct Case {
+    const char* servers;
+    const char* network;  // nullptr: no network.ini
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"[127.0.0.1:80]\nkind = pages\nfault = sometimes\n", nullptr, "bad fault"},
+      {"[127.0.0.1:80]\nkind = pages\n", "[127.0.0.1:80]\ndelay.CheckVersion = soon\n", "network.ini: [127.0.0.1:80]: bad line"},
+      {"[127.0.0.1:80]\nkind = pages\n", "[127.0.0.1:80]\ndelay = -5\n", "network.ini: [127.0.0.1:80]: bad line"},
+      {"[127.0.0.1:80]\nkind = pages\n", "[127.0.0.1:80]\nfault = down\n", "network.ini: [127.0.0.1:80]: bad line"},
+      {"[127.0.0.1:80]\nkind = pages\n", "[127.0.0.9:80]\ndelay = 100\n", "no such server"},
+      {"[127.0.0.1:80]\nkind = pages\n", "delay = 100\n", "network.ini:1: expected key = value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::ofstream(dir + "/servers.ini") << c.servers;
+    std::filesystem::remove(dir + "/network.ini");
+    if (c.network != nullptr) std::ofstream(dir + "/network.ini") << c.network;
+    PageServer bad(dir);
+    EXPECT_FALSE(bad.StartOnFreeAddress(8080, &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// network.ini holds answers back as a slow network does: a page code's own delay, else the
+// server's; the request is logged at once, the answer itself is whole.
+TEST(PageServerContent, NetworkDelaysHoldTheAnswersBack) {
+  char pattern[] = "/tmp/quilla-pages-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  std::filesystem::create_directories(dir + "/pages");
+  std::ofstream(dir + "/servers.ini") << "[127.1.0.5:8080]\n[127.1.0.6:8080]\n[127.1.0.7:8080]\n";
+  std::ofstream(dir + "/network.ini") << "# the phone's network\n[127.1.0.5:8080]\ndelay.Slow = 400\n"
+                                         "[127.1.0.6:8080]\ndelay = 300\ndelay.Fast = 0\n";
+  for (const char* page : {"Slow", "Fast", "Other"}) std::ofstream(dir + "/pages/" + page + ".page") << page;
+  PageServer server(dir);
+  std::string error;
+  ASSERT_TRUE(server.StartOnFreeAddress(8080, &error)) << error;
+  struct Case {
+    const char* host;
+    const char* page;
+    int atLeastMs, belowMs;
+  };
+  const Case cases[] = {
+      {"127.1.0.5:8080", "Slow", 400, 2000},  // the page's delay
+      {"127.1.0.5:8080", "Other", 0, 250},    // no delay of its own, none of the server's
+      {"127.1.0.6:8080", "Other", 300, 2000},  // the server's delay
+      {"127.1.0.6:8080", "Fast", 0, 250},      // the page's own none wins
+      {"127.1.0.7:8080", "Slow", 0, 250},      // a server without a section
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.page);
+    const auto start = std::chrono::steady_clock::now();
+    const Reply r = Fetch(server, Get(c.host, std::string("/K9/") + c.page));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, c.page);
+    EXPECT_GE(ms, c.atLeastMs);
+    EXPECT_LT(ms, c.belowMs);
+  }
+  // Stopping does not wait for a delay to run out.
+  std::ofstream(dir + "/network.ini") << "[127.1.0.5:8080]\ndelay = 60000\n";
+  PageServer held(dir);
+  ASSERT_TRUE(held.StartOnFreeAddress(8080, &error)) << error;
+  std::thread client([&] { Fetch(held, Get("127.1.0.5:8080", "/K9/Other"), 5000); });
+  for (int i = 0; i < 200 && held.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto stopping = std::chrono::steady_clock::now();
+  held.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(2));
+  client.join();
   std::filesystem::remove_all(dir);
 }
 

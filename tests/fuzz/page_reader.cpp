@@ -47,14 +47,12 @@ int Depth(const CPageNode* node) {
   return deepest + 1;
 }
 
-std::string Bytes(const CUtf8String& text) { return std::string(text.GetString(), static_cast<size_t>(text.GetLength())); }
-
 void Write(const CPageNode* node, std::string* out) {
-  const std::string name = Bytes(node->name);
+  const std::string name = std::string(node->Name());
   *out += "<" + name + ">";
   // A tag ending in "/" is an element without content.
   if (!name.empty() && name.back() == '/') return;
-  *out += Bytes(node->text);
+  *out += std::string(node->RawText());
   for (int i = 0; i < node->GetChildCount(); ++i) Write(node->GetChild(i), out);
   *out += "</" + name + ">";
 }
@@ -63,8 +61,8 @@ void Write(const CPageNode* node, std::string* out) {
 // NUL, and with no "/" but a last one after its first character, which only an empty element's
 // tag ends with (such an element has no text and no children); no text holds a "<" or a NUL.
 bool Writable(const CPageNode* node) {
-  const std::string name = Bytes(node->name);
-  const std::string text = Bytes(node->text);
+  const std::string name = std::string(node->Name());
+  const std::string text = std::string(node->RawText());
   if (name.empty() || name[0] == '/' || name.find('/') < name.size() - 1) return false;
   if (name.find_first_of(std::string("<> \t\r\n\0", 7)) != std::string::npos) return false;
   if (text.find_first_of(std::string("<\0", 2)) != std::string::npos) return false;
@@ -75,7 +73,7 @@ bool Writable(const CPageNode* node) {
 }
 
 bool Same(const CPageNode* a, const CPageNode* b) {
-  if (!(a->name == b->name) || !(a->text == b->text) || a->GetChildCount() != b->GetChildCount()) return false;
+  if (a->Name() != b->Name() || a->RawText() != b->RawText() || a->GetChildCount() != b->GetChildCount()) return false;
   for (int i = 0; i < a->GetChildCount(); ++i)
     if (!Same(a->GetChild(i), b->GetChild(i))) return false;
   return true;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 const char16_t* const kColourTags[] = {u"<cr>", u"</cr>", u"<cg>", u"</cg>", u"<cy>", u"</cy>", u"<cw>", u"</cw>"};
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
@@ -243,8 +242,7 @@ BOOL CDlgInfoDetail::CreateTitleFont(CFont* font, int textHeight) {
 
 BOOL CDlgInfoDetail::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+  HideShellBars();
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
   MoveWindow(0, 0, screenWidth, screenHeight, TRUE);
@@ -498,8 +496,7 @@ void CDlgInfoDetail::OnLButtonUp(UINT flags, CPoint point) {
 void CDlgInfoDetail::OnSize(UINT type, int cx, int cy) {
   if (!m_initialised) return;
   CPageForm::OnSize(type, cx, cy);
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+  HideShellBars();
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   if (screenWidth != m_screenWidth) {
     m_screenWidth = screenWidth;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 constexpr DWORD LABEL_STYLE = 0x40010004;   // WS_CHILD | WS_TABSTOP | 0x4, never visible
 constexpr DWORD LIST_STYLE = 0x5000C001;    // WS_CHILD | WS_VISIBLE | LVS_REPORT | no header, no sort
 constexpr DWORD LIST_EX_STYLE = 0x60;       // LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE
@@ -92,15 +91,10 @@ CCustomForm::~CCustomForm() {
   m_listImages.DeleteImageList();
 }
 
-void CCustomForm::HideMenuBar() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
-
 BOOL CCustomForm::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SipShowIM(SIPF_OFF);
-  HideMenuBar();
+  HideShellBars();
 
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
@@ -113,7 +107,7 @@ BOOL CCustomForm::OnInitDialog() {
   bar.dwFlags = SHCMBF_HMENU;
   bar.nToolBarId = IDR_CUSTOM_FORM_MENU;
   m_hMenuBar = ::SHCreateMenuBar(&bar) ? bar.hwndMB : nullptr;
-  HideMenuBar();
+  HideShellBars();
 
   CRect client;
   GetClientRect(&client);
@@ -144,7 +138,7 @@ BOOL CCustomForm::OnInitDialog() {
     // The keyboard comes with an editable field; a page of read-only text boxes has none.
     if (!m_edits.IsEmpty() && m_keyboard.Create(IDD_KEYCHILD, this)) {
       m_keyboard.ShowWindow(SW_SHOW);
-      HideMenuBar();
+      HideShellBars();
       if (m_hMenuBar != nullptr) {
         ::ShowWindow(m_hMenuBar, SW_SHOW);
         m_menuBarShown = TRUE;
@@ -392,7 +386,7 @@ void CCustomForm::OnLinkReturn(NMHDR* /*header*/, LRESULT* result) {
 BOOL CCustomForm::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   if (id == ID_MENU_CLOSE_KEYBOARD) {
-    HideMenuBar();
+    HideShellBars();
     m_menuBarShown = FALSE;
   } else if (id == ID_MENU_GO_HOME) {
     delete m_pPendingAction;
@@ -403,14 +397,14 @@ BOOL CCustomForm::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CCustomForm::BeforeQuickEntry() {
-  HideMenuBar();
+  HideShellBars();
   m_menuBarShown = FALSE;
 }
 
 LRESULT CCustomForm::OnKeyboardToggled(WPARAM /*wParam*/, LPARAM /*lParam*/) {
   // The keyboard's last key switches the form's menu bar on and off.
   m_menuBarShown = !m_menuBarShown;
-  if (!m_inputs.IsEmpty()) HideMenuBar();
+  if (!m_inputs.IsEmpty()) HideShellBars();
   if (m_menuBarShown && m_hMenuBar != nullptr) ::ShowWindow(m_hMenuBar, SW_SHOW);
   return 0;
 }

@@ -140,7 +140,6 @@ class CCustomForm : public CPageForm {
   void BuildListControls();
   void BuildInputControls();
   void DrawLabels(CDC* dc);
-  void HideMenuBar();
   // The panels' and the table's painting: a black canvas of the screen's width and the content
   // height above the action-button bar, less 2, for paint to draw on (m_canvasDC), then copied
   // below the title bar. A canvas without area paints nothing.

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 const char16_t kTempImageName[] = u"TempImage.png";
 
 }  // namespace
@@ -151,8 +150,7 @@ BOOL CImageForm::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
   ::SipShowIM(SIPF_OFF);
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+  HideShellBars();
   SetWindowText(u"Taviro");
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   MoveWindow(0, 0, screenWidth, ::GetSystemMetrics(SM_CYSCREEN), TRUE);
@@ -355,8 +353,7 @@ void CImageForm::OnSize(UINT type, int cx, int cy) {
   CPageForm::OnSize(type, cx, cy);
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   if (!m_initialised || screenWidth == m_screenWidth) return;
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
+  HideShellBars();
   m_screenWidth = screenWidth;
   // The bars and the buttons follow the turned screen.
   BuildButtonBar();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 
 // Stretches the source rectangle (0, 0, sw, sh) of the bitmap over (x, y, w, h).
 void StretchImage(CDC* dc, HBITMAP bitmap, int sw, int sh, int x, int y, int w, int h) {
@@ -42,7 +41,7 @@ IMPLEMENT_DYNAMIC(CPageForm, CDialog)
 BEGIN_MESSAGE_MAP(CPageForm, CDialog)
   ON_COMMAND_RANGE(ID_ACTION_FIRST, ID_ACTION_LAST, &CPageForm::OnButtonCommand)
   ON_COMMAND(ID_MORE, &CPageForm::OnMoreButton)
-  ON_COMMAND_RANGE(6600, 6750, &CPageForm::OnNavCommand)
+  ON_COMMAND_RANGE(ID_NAV_COMMAND_FIRST, ID_NAV_COMMAND_LAST, &CPageForm::OnNavCommand)
 END_MESSAGE_MAP()
 
 CPageForm::CPageForm(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
@@ -321,11 +320,6 @@ void CPageForm::ReleaseTicker() {
   if (g_ticker.GetSafeHwnd() == nullptr) return;
   CWnd* main = AfxGetMainWnd();
   g_ticker.SetParent(main != nullptr && main != this ? main : nullptr);
-}
-
-void CPageForm::HideShellBars() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
 }
 
 void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {

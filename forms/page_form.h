@@ -14,6 +14,7 @@
 #include "core/utf8_string.h"
 #include "forms/form_host.h"
 #include "forms/form_rules.h"
+#include "forms/full_screen.h"
 #include "platform/afx.h"
 
 class CMyListCtrl;
@@ -125,8 +126,8 @@ class CPageForm : public CDialog {
   // Reads the bar metrics from the skin images.
   void MeasureBars();
 
-  // The shell's menu bar hidden, full screen (taskbar, input-panel button and start icon hidden).
-  void HideShellBars();
+  // The shell's menu bar hidden and the form full screen (forms/full_screen.h).
+  void HideShellBars() { ::HideShellBars(m_hWnd); }
   void OnActivateShared(UINT state, CWnd* other, BOOL minimized);
 
   DECLARE_MESSAGE_MAP()

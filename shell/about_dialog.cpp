@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/skin.h"
+#include "forms/full_screen.h"
 #include "forms/version_page.h"
 
 namespace {
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 
 // Combines a skin image into the DC with SRCAND, centred across width, its top at y; gives the
 // image's height (0 without one).
@@ -41,11 +41,6 @@ RECT CAbout::ButtonRect(int textWidth, int textHeight, int width, int height) {
   return r;
 }
 
-void CAbout::ApplyFullScreen() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
-
 void CAbout::PlaceButton(int width, int height) {
   CWnd* button = GetDlgItem(IDOK);
   if (button == nullptr) return;
@@ -60,7 +55,7 @@ void CAbout::PlaceButton(int width, int height) {
 
 BOOL CAbout::OnInitDialog() {
   CDialog::OnInitDialog();
-  ApplyFullScreen();
+  HideShellBars(m_hWnd);
   MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
 
   m_layoutDone = TRUE;
@@ -84,7 +79,7 @@ void CAbout::OnSize(UINT type, int cx, int cy) {
   m_screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
   PlaceButton(m_screenWidth, screenHeight > m_screenWidth ? m_clientHeightPortrait : m_clientHeightLandscape);
-  ApplyFullScreen();
+  HideShellBars(m_hWnd);
   MoveWindow(0, 0, m_screenWidth, screenHeight, TRUE);
 }
 

@@ -25,6 +25,5 @@ class CAbout : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ApplyFullScreen();
   void PlaceButton(int width, int height);
 };

@@ -11,6 +11,7 @@
 #include "core/page_reader.h"
 #include "core/skin.h"
 #include "core/variable_store.h"
+#include "forms/full_screen.h"
 #include "forms/text_scroll.h"
 #include "platform/gdi/memory_dc.h"
 
@@ -19,7 +20,6 @@ const char16_t* const HOTK_PROMPT_EMPTY = u"输入不能为空!";
 
 namespace {
 
-constexpr DWORD kFullScreenFlags = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 
 constexpr COLORREF kKeyPen = 0xF2F2F2;
 constexpr COLORREF kKeyFill = 0x01048A;
@@ -232,7 +232,7 @@ CAction* BuildHotNavAction(UINT id, int* endResult) {
 // ---- The dialog ------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CHotKDlg, CDialog)
-  ON_COMMAND_RANGE(6600, 6750, &CHotKDlg::OnNavCommand)
+  ON_COMMAND_RANGE(ID_NAV_COMMAND_FIRST, ID_NAV_COMMAND_LAST, &CHotKDlg::OnNavCommand)
   ON_EN_CHANGE(IDC_HOTK_CODE, &CHotKDlg::OnEnChangeCode)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
@@ -264,12 +264,6 @@ CString CHotKDlg::HotKeyRequestUrl() {
   return CString(u"http://") + GetCurrentServer().ToWide() + CString(u"/K9/") + CString(u"HotK");
 }
 
-void CHotKDlg::HideShellBars() {
-  HWND bar = ::SHFindMenuBar(m_hWnd);
-  if (bar != nullptr) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, kFullScreenFlags);
-}
-
 void CHotKDlg::ReadBarSizes() {
   const SIZE title = BitmapSize(GetSkinImage(u"top0.png"));
   const SIZE bottom = BitmapSize(GetSkinImage(u"btbg.png"));
@@ -288,7 +282,7 @@ int CHotKDlg::EditHeight() const {
 
 BOOL CHotKDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  HideShellBars();
+  HideShellBars(m_hWnd);
   MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
 
@@ -705,12 +699,12 @@ void CHotKDlg::OnSize(UINT type, int cx, int cy) {
   if (screen == m_screenWidth) return;
   m_screenWidth = screen;
   GetClientRect(&m_clientRect);
-  HideShellBars();
+  HideShellBars(m_hWnd);
 }
 
 void CHotKDlg::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CDialog::OnActivate(state, other, minimized);
-  HideShellBars();
+  HideShellBars(m_hWnd);
 }
 
 void CHotKDlg::OnDestroy() {

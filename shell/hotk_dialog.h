@@ -115,7 +115,6 @@ class CHotKDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void HideShellBars();
   void ReadBarSizes();
   int EditHeight() const;
   int TitleCharCount(CDC* dc) const;

@@ -7,6 +7,7 @@
 #include "core/page_reader.h"
 #include "core/skin.h"
 #include "core/variable_store.h"
+#include "forms/full_screen.h"
 
 namespace {
 
@@ -100,9 +101,7 @@ void CHttpWaitForm::Place() {
 
 BOOL CHttpWaitForm::OnInitDialog() {
   CDialog::OnInitDialog();
-  HWND bar = SHFindMenuBar(m_hWnd);
-  if (bar != nullptr) ::ShowWindow(bar, SW_HIDE);
-  SHFullScreen(m_hWnd, 42);
+  HideShellBars(m_hWnd);
 
   m_pPage = nullptr;
   m_bCancelled = FALSE;
@@ -201,9 +200,7 @@ void CHttpWaitForm::OnPaint() {
 void CHttpWaitForm::OnSize(UINT type, int cx, int cy) {
   if (!m_bLaidOut) return;
   CDialog::OnSize(type, cx, cy);
-  HWND bar = SHFindMenuBar(m_hWnd);
-  if (bar != nullptr) ::ShowWindow(bar, SW_HIDE);
-  SHFullScreen(m_hWnd, 42);
+  HideShellBars(m_hWnd);
   if (GetSystemMetrics(SM_CXSCREEN) != m_nScreenWidth) {
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     Place();

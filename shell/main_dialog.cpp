@@ -11,6 +11,7 @@
 #include "core/skin.h"
 #include "core/tilde_codec.h"
 #include "core/variable_store.h"
+#include "forms/full_screen.h"
 #include "forms/text_scroll.h"
 #include "platform/gdi/memory_dc.h"
 #include "shell/quilla_app.h"
@@ -20,7 +21,6 @@ const char* const QUILLA_CLIENT_VERSION = "W2.32.10500.110315.11800";
 
 namespace {
 
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 
 // The size of an image file loaded on its own (not through the skin cache).
 SIZE ImageFileSize(const CString& path) {
@@ -60,6 +60,41 @@ bool StartsWithNoCase(const CString& text, const char16_t* prefix) {
 }  // namespace
 
 namespace home {
+
+namespace {
+
+constexpr Command kCommands[] = {
+    {{ID_HOME_ICON_FIRST + 0, ID_BOTTOMBAR_FAVOURITES}, "QXR", "自选股", {{"_QXR", ""}, {"T", "1"}, {"_SA", nullptr}}},
+    {{ID_HOME_ICON_FIRST + 1, ID_BOTTOMBAR_QUOTES}, "DefaultPage", "行情", {{"_DefaultPage", ""}, {"T", "0"}}},
+    {{ID_HOME_ICON_FIRST + 2, -1}, "info_main", "资讯", {{"_info_main", ""}}},
+    {{ID_HOME_ICON_FIRST + 3, ID_BOTTOMBAR_TRADING},
+     "logon",
+     "在线交易",
+     {{"_STATIONCODE", nullptr}, {"_ACOUNT1", nullptr}, {"PWD", nullptr}, {"KV", nullptr}}},
+    {{ID_HOME_ICON_FIRST + 4, -1}, "MySpace", "我的空间", {{"_MySpace", ""}}},
+    {{ID_HOME_ICON_FIRST + 5, -1}, "FundColumns", "基金", {{"_FundColumns", ""}}},
+    {{ID_HOME_ICON_FIRST + 6, -1}, "racelist", "模拟炒股", {{"_racelist", ""}}},
+    {{ID_HOME_ICON_FIRST + 7, -1}, "Broker", "经纪人", {{"_Broker", ""}}},
+    {{ID_HOME_ICON_FIRST + 8, -1}, "CFG_NEWCFG", "系统", {}},
+    {{ID_BOTTOMBAR_MARKET, -1}, "QXR", "沪深A", {{"T", "2"}, {"TA", "0"}, {"TB", "910"}, {"PG", "0"}}},
+};
+
+}  // namespace
+
+const Command* CommandFor(int id) {
+  for (const Command& command : kCommands)
+    if (command.ids[0] == id || command.ids[1] == id) return &command;
+  return nullptr;
+}
+
+CAction* MakeCommandAction(const Command& command) {
+  auto* action = new CAction(command.code, command.label);
+  for (const CommandParam& param : command.params) {
+    if (param.name == nullptr) break;
+    action->AddParam(param.name, param.value != nullptr ? CUtf8String(param.value) : GetVar(param.name));
+  }
+  return action;
+}
 
 CUtf8String AkValue(int textRows) {
   char digit;
@@ -169,11 +204,6 @@ CQuillaMainDialog::~CQuillaMainDialog() {
   // m_pNextPage is the navigator's to take over or free: it may already belong to the cache.
 }
 
-void CQuillaMainDialog::ApplyFullScreen() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
-
 BOOL CQuillaMainDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(u"Taviro");
@@ -182,7 +212,7 @@ BOOL CQuillaMainDialog::OnInitDialog() {
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-  ApplyFullScreen();
+  HideShellBars(m_hWnd);
   MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
   m_nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -248,7 +278,7 @@ void CQuillaMainDialog::SetUserAgent() {
 void CQuillaMainDialog::OnSize(UINT type, int cx, int cy) {
   CDialog::OnSize(type, cx, cy);
   if (!m_bInitDone || ::GetSystemMetrics(SM_CXSCREEN) == m_nScreenWidth) return;
-  ApplyFullScreen();
+  HideShellBars(m_hWnd);
   m_nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   if (g_ticker.m_hWnd != nullptr) g_ticker.SetPosition();
 }
@@ -257,7 +287,7 @@ void CQuillaMainDialog::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CDialog::OnActivate(state, other, minimized);
   // A pen that went down here while another window took over comes up there.
   if (state == WA_INACTIVE) m_penDownIcons = 0;
-  ApplyFullScreen();
+  HideShellBars(m_hWnd);
 }
 
 void CQuillaMainDialog::OnTimer(UINT_PTR id) {
@@ -472,74 +502,13 @@ void CQuillaMainDialog::OnNavCommand(UINT id) {
 
   // The home commands: "START" goes into the history first, then the action waits for the
   // navigator. An empty parameter is filled from the variable of its name when it runs.
-  auto homeCommand = [this](CAction* action) {
+  if (const home::Command* command = home::CommandFor(static_cast<int>(id))) {
     PushHistoryUrl("START");
-    SetPendingAction(action);
-  };
-  auto favourites = [] {
-    auto* a = new CAction("QXR", "自选股");
-    a->AddParam("_QXR", "");
-    a->AddParam("T", "1");
-    a->AddParam("_SA", GetVar("_SA"));
-    return a;
-  };
-  auto quotes = [] {
-    auto* a = new CAction("DefaultPage", "行情");
-    a->AddParam("_DefaultPage", "");
-    a->AddParam("T", "0");
-    return a;
-  };
-  auto trading = [] {
-    auto* a = new CAction("logon", "在线交易");
-    for (const char* name : {"_STATIONCODE", "_ACOUNT1", "PWD", "KV"}) a->AddParam(name, GetVar(name));
-    return a;
-  };
-  auto simple = [](const char* code, const char* label, const char* param) {
-    auto* a = new CAction(code, label);
-    if (param != nullptr) a->AddParam(param, "");
-    return a;
-  };
+    SetPendingAction(home::MakeCommandAction(*command));
+    return;
+  }
 
   switch (static_cast<int>(id)) {
-    case 6600:
-    case ID_BOTTOMBAR_FAVOURITES:
-      homeCommand(favourites());
-      break;
-    case 6601:
-    case ID_BOTTOMBAR_QUOTES:
-      homeCommand(quotes());
-      break;
-    case 6602:
-      homeCommand(simple("info_main", "资讯", "_info_main"));
-      break;
-    case 6603:
-    case ID_BOTTOMBAR_TRADING:
-      homeCommand(trading());
-      break;
-    case 6604:
-      homeCommand(simple("MySpace", "我的空间", "_MySpace"));
-      break;
-    case 6605:
-      homeCommand(simple("FundColumns", "基金", "_FundColumns"));
-      break;
-    case 6606:
-      homeCommand(simple("racelist", "模拟炒股", "_racelist"));
-      break;
-    case 6607:
-      homeCommand(simple("Broker", "经纪人", "_Broker"));
-      break;
-    case 6608:
-      homeCommand(simple("CFG_NEWCFG", "系统", nullptr));
-      break;
-    case ID_BOTTOMBAR_MARKET: {
-      auto* a = new CAction("QXR", "沪深A");
-      a->AddParam("T", "2");
-      a->AddParam("TA", "0");
-      a->AddParam("TB", "910");
-      a->AddParam("PG", "0");
-      homeCommand(a);
-      break;
-    }
     case ID_TOPBAR_BACK:
     case ID_HOME_BUTTON: {
       if (g_history.GetCount() == 0) break;
@@ -552,16 +521,11 @@ void CQuillaMainDialog::OnNavCommand(UINT id) {
       break;
     }
     case ID_TOPBAR_QUICKENTRY: {
-      CHotKDlg& quickEntry = theApp.m_dlgHotK;
-      quickEntry.m_mode = 0;
-      quickEntry.m_pCallingForm = this;
       // Navigations posted before it wait until it has ended (its result replaces them).
       const BOOL outer = m_bNavigating;
       m_bNavigating = TRUE;
-      quickEntry.DoModal();
+      CAction* result = theApp.RunQuickEntry(this, 0, nullptr);  // taken over as it is
       m_bNavigating = outer;
-      CAction* result = quickEntry.m_pResult;  // taken over as it is
-      quickEntry.m_pResult = nullptr;
       SetPendingAction(result);
       break;
     }

@@ -52,6 +52,21 @@ VersionAnswer ParseVersionAnswer(const CUtf8String& answer);
 CUtf8String VersionCheckUrl();
 // Whether the upgrade address may be handed to the browser: only http:// and https:// ones.
 bool IsBrowserUrl(const CString& url);
+// A home command: a home icon or a bottom-bar button (or both) and the action it starts.
+struct CommandParam {
+  const char* name;   // null: no more parameters
+  const char* value;  // null: the variable of the name, read when the action is made
+};
+struct Command {
+  int ids[2];  // the commands that start it; -1: none
+  const char* code;
+  const char* label;
+  CommandParam params[4];
+};
+// The home command of a command id; null for an id that starts none.
+const Command* CommandFor(int id);
+// The action of a home command (the caller owns it).
+CAction* MakeCommandAction(const Command& command);
 }  // namespace home
 
 // Rules of the navigator, without a window.
@@ -155,7 +170,6 @@ class CQuillaMainDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ApplyFullScreen();
   void SetPendingAction(CAction* action);
   // Navigate's display of the page it has in hand (the navigator's or the cache's), after
   // redirectHops redirect pages in a row.

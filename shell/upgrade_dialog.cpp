@@ -2,10 +2,10 @@
 #include "shell/upgrade_dialog.h"
 
 #include "core/skin.h"
+#include "forms/full_screen.h"
 #include "platform/gdi/memory_dc.h"
 
 namespace {
-constexpr DWORD FULL_SCREEN_FLAGS = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;  // 42
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CArbiterRefreshDlg, CDialog)
@@ -24,14 +24,9 @@ CString CArbiterRefreshDlg::PromptText(const CString& detail) {
   return text;
 }
 
-void CArbiterRefreshDlg::ApplyFullScreen() {
-  if (HWND bar = ::SHFindMenuBar(m_hWnd)) ::ShowWindow(bar, SW_HIDE);
-  ::SHFullScreen(m_hWnd, FULL_SCREEN_FLAGS);
-}
-
 BOOL CArbiterRefreshDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  ApplyFullScreen();
+  HideShellBars(m_hWnd);
   MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
   CSize text(0, 0);
   if (CDC* dc = GetDC()) {
@@ -111,7 +106,7 @@ void CArbiterRefreshDlg::OnSize(UINT type, int cx, int cy) {
   CDialog::OnSize(type, cx, cy);
   if (!m_layoutDone) return;
   m_layoutDone = FALSE;  // only the first size change after the initialisation
-  ApplyFullScreen();
+  HideShellBars(m_hWnd);
   CreateButtons();
   DrawPrompt();
 }

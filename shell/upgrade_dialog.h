@@ -30,7 +30,6 @@ class CArbiterRefreshDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ApplyFullScreen();
   void CreateButtons();
   void DestroyButtons();
 };

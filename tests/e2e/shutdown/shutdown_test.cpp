@@ -54,8 +54,10 @@ TEST_F(ClosingThePhone, WhileTheWaitStripIsUpEndsWithinTwoSecondsAndSavesTheSett
                               stripUp = Clock::now();
                               if (c.signal) kill(HostPid(), SIGTERM);
                             });
-    const double seconds = std::chrono::duration<double>(lastAlive - stripUp).count();
-    ASSERT_TRUE(seen) << run.Log();
+    // A program that ends within one poll of the strip coming up is never seen running with it.
+    const bool endedAtOnce = !seen && !c.signal && StripUp(run.lines);
+    const double seconds = seen ? std::chrono::duration<double>(lastAlive - stripUp).count() : 0.0;
+    ASSERT_TRUE(seen || endedAtOnce) << run.Log();
     EXPECT_LT(seconds, 2.0 * kRealTimeFactor) << run.Log();
     EXPECT_EQ(run.status, 0) << run.Log();
     EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHttpWaitForm", "modal-end CHttpWaitForm IDCANCEL",

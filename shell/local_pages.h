@@ -71,7 +71,7 @@ CPage* ServiceNumber(CPageManager& manager, CAction& action);
 CPage* BrowserFailure(CPageManager& manager, CAction& action);
 
 // The refresh interval of the list selection string: "_REFRESHQ" "1" to "5" and the row's
-// label; FALSE (nothing chosen) for a string of 4 characters or fewer.
-BOOL RefreshChoiceFor(const CUtf8String& selection, CUtf8String* code, CUtf8String* label);
+// label; false (nothing chosen) for a string of 4 characters or fewer.
+bool RefreshChoiceFor(const CUtf8String& selection, CUtf8String* code, CUtf8String* label);
 
 }  // namespace localpages

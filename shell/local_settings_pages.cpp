@@ -108,8 +108,8 @@ CUtf8String GuideText(const char* head, const char* tail) {
 
 }  // namespace
 
-BOOL RefreshChoiceFor(const CUtf8String& selection, CUtf8String* code, CUtf8String* label) {
-  if (selection.GetLength() <= 4) return FALSE;
+bool RefreshChoiceFor(const CUtf8String& selection, CUtf8String* code, CUtf8String* label) {
+  if (selection.GetLength() <= 4) return false;
   int row = 4;
   for (int i = 0; i < 4; ++i) {
     if (selection.GetAt(i) == '1') {
@@ -119,7 +119,7 @@ BOOL RefreshChoiceFor(const CUtf8String& selection, CUtf8String* code, CUtf8Stri
   }
   *code = CUtf8String::FromInt(row + 1);
   *label = kRefreshLabels[row];
-  return TRUE;
+  return true;
 }
 
 CPage* BranchChoice(CPageManager& /*manager*/, CAction& /*action*/) {

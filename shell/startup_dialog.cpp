@@ -21,7 +21,7 @@ constexpr int PROGRESS_STEPS = 30;
 constexpr DWORD CLOSE_AFTER_MS = 29999;  // the close is asked once more time than this has passed
 }  // namespace
 
-RECT SplashProgressRect(int screenWidth, int screenHeight, BOOL bigScreen) {
+RECT SplashProgressRect(int screenWidth, int screenHeight, bool bigScreen) {
   RECT r;
   if (bigScreen) {
     const int x = (screenWidth - 150) / 2;

@@ -26,7 +26,7 @@ constexpr COLORREF SPLASH_BOX = 0x453EC7;
 extern const char16_t* const SPLASH_INTRODUCTION;
 
 // The progress bar's place for a screen of the given size.
-RECT SplashProgressRect(int screenWidth, int screenHeight, BOOL bigScreen);
+RECT SplashProgressRect(int screenWidth, int screenHeight, bool bigScreen);
 
 class CStartUpDlg : public CDialog {
  public:

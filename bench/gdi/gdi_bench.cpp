@@ -1,7 +1,10 @@
 // Full-screen VGA blits and fills against memcpy / memset of the same bytes (the memory
 // bandwidth limit), and DrawText of a wrapped CJK paragraph. Prints the ratios at the end.
+// memcpy and memset run over the very bitmaps that BitBlt and FillRect use, so that both sides
+// of a ratio see the same buffers at the same relative alignment.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/internal.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ struct MemoryDc {
     bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
     old = SelectObject(dc, bitmap);
   }
+  std::uint32_t* Pixels() const { return quilla::gdi::LookupBitmap(bitmap)->pixels.data(); }
   ~MemoryDc() {
     SelectObject(dc, old);
     DeleteObject(bitmap);
@@ -32,32 +37,50 @@ struct MemoryDc {
   HGDIOBJ old;
 };
 
+// The offset of a buffer from a 64-byte boundary.
+int Misalignment(const void* p) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(p) % 64); }
+
+// One source and one destination bitmap for every benchmark of the run.
+struct Pair {
+  MemoryDc src, dst;
+};
+Pair& Buffers() {
+  static auto* pair = new Pair();
+  return *pair;
+}
+
 void BM_Memcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> a(kBytes, 1), b(kBytes, 2);
+  MemoryDc& src = Buffers().src;
+  MemoryDc& dst = Buffers().dst;
   for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kBytes);
-    benchmark::DoNotOptimize(b.data());
+    std::memcpy(dst.Pixels(), src.Pixels(), kBytes);
+    benchmark::DoNotOptimize(dst.Pixels());
     benchmark::ClobberMemory();
   }
+  state.counters["src_align"] = Misalignment(src.Pixels());
+  state.counters["dst_align"] = Misalignment(dst.Pixels());
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(kBytes));
 }
 BENCHMARK(BM_Memcpy);
 
 void BM_BitBlt(benchmark::State& state) {
-  MemoryDc src, dst;
+  MemoryDc& src = Buffers().src;
+  MemoryDc& dst = Buffers().dst;
   for (auto _ : state) {
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCCOPY);
     benchmark::ClobberMemory();
   }
+  state.counters["src_align"] = Misalignment(src.Pixels());
+  state.counters["dst_align"] = Misalignment(dst.Pixels());
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(kBytes));
 }
 BENCHMARK(BM_BitBlt);
 
 void BM_Memset(benchmark::State& state) {
-  std::vector<std::uint8_t> a(kBytes, 0);
+  MemoryDc& dst = Buffers().dst;
   for (auto _ : state) {
-    std::memset(a.data(), 0xFF, kBytes);
-    benchmark::DoNotOptimize(a.data());
+    std::memset(dst.Pixels(), 0x56, kBytes);
+    benchmark::DoNotOptimize(dst.Pixels());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(kBytes));
@@ -65,7 +88,7 @@ void BM_Memset(benchmark::State& state) {
 BENCHMARK(BM_Memset);
 
 void BM_FillRect(benchmark::State& state) {
-  MemoryDc dst;
+  MemoryDc& dst = Buffers().dst;
   HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
   RECT all{0, 0, kWidth, kHeight};
   for (auto _ : state) {

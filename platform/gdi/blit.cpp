@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/blend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal.h"
 
@@ -162,6 +163,13 @@ BOOL BitBlt(HDC dstHandle, int x, int y, int width, int height, HDC srcHandle, i
     const long long t = std::max<long long>(dy, c.top), b = std::min<long long>(dy + h, c.bottom);
     if (l >= r || t >= b) continue;
     const int n = static_cast<int>(r - l);
+    // Whole rows of both, one after another in memory: one move (which also copies overlapping
+    // parts of one buffer as they were).
+    if (rop == SRCCOPY && st.pixels != nullptr && n == p.target().width && n == st.width) {
+      std::memmove(p.target().Row(static_cast<int>(t)), st.Row(static_cast<int>(sy + (t - dy))),
+                   static_cast<std::size_t>(n) * static_cast<std::size_t>(b - t) * sizeof(std::uint32_t));
+      continue;
+    }
     const bool sameBuffer = st.pixels != nullptr && st.pixels == p.target().pixels;
     const bool upward = sameBuffer && sy + (t - dy) < t;  // source above: copy bottom to top
     for (long long k = 0; k < b - t; ++k) {
@@ -232,18 +240,6 @@ BOOL TransparentImage(HDC dstHandle, int x, int y, int width, int height, HANDLE
 
 namespace {
 
-// (s * ca + d * (255 - ca)) / 255 for each channel, exactly: red and blue side by side in one
-// word (each sum stays below 65,536), and x / 255 as (x + 1 + (x >> 8)) >> 8, which is exact for
-// every x up to 255 * 255.
-inline std::uint32_t BlendConstant(std::uint32_t sv, std::uint32_t dv, unsigned ca) {
-  const unsigned ia = 255 - ca;
-  std::uint32_t rb = (sv & 0x00FF00FFu) * ca + (dv & 0x00FF00FFu) * ia;
-  rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  std::uint32_t g = ((sv >> 8) & 0xFFu) * ca + ((dv >> 8) & 0xFFu) * ia;
-  g = (g + 1 + (g >> 8)) >> 8;
-  return rb | (g << 8);
-}
-
 }  // namespace
 
 BOOL AlphaBlend(HDC dstHandle, int x, int y, int width, int height, HDC srcHandle, int xSrc, int ySrc, int srcWidth,
@@ -264,12 +260,12 @@ BOOL AlphaBlend(HDC dstHandle, int x, int y, int width, int height, HDC srcHandl
                   // A row copied one to one (the usual case) runs without the column table.
                   if (n > 0 && cols[0] >= 0 && cols[n - 1] == cols[0] + n - 1 && width == srcWidth) {
                     const std::uint32_t* from = s + cols[0];
-                    for (int i = 0; i < n; ++i) out[i] = BlendConstant(from[i], out[i], ca);
+                    for (int i = 0; i < n; ++i) out[i] = BlendOver(from[i], out[i], ca);
                     return;
                   }
                   for (int i = 0; i < n; ++i) {
                     if (cols[i] < 0) continue;
-                    out[i] = BlendConstant(s[cols[i]], out[i], ca);
+                    out[i] = BlendOver(s[cols[i]], out[i], ca);
                   }
                   return;
                 }

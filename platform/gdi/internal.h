@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -111,13 +112,17 @@ inline int ClampCoord(long long v) {
   return static_cast<int>(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v));
 }
 
-// Sets n pixels to one value at memory speed.
+// Sets n pixels to one value at memory speed: long runs with the processor's string store (as
+// memset does), shorter ones with the C library's fill of 32-bit units.
 inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t v) {
-  if ((v & 0xFFu) == ((v >> 8) & 0xFFu) && (v & 0xFFu) == ((v >> 16) & 0xFFu) && (v & 0xFFu) == (v >> 24)) {
-    std::memset(p, static_cast<int>(v & 0xFFu), n * sizeof(std::uint32_t));
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (n >= 512) {
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(v) : "memory");
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) p[i] = v;
+#endif
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "wmemset fills 32-bit units");
+  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), n);
 }
 
 // Draws onto a DC's target through its clip, in device coordinates. Built once per call.

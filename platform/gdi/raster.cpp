@@ -28,7 +28,12 @@ void Painter::Fill(const Rect& r, std::uint32_t rgb) {
     const int l = std::max(r.left, c.left), rt = std::min(r.right, c.right);
     const int t = std::max(r.top, c.top), b = std::min(r.bottom, c.bottom);
     if (l >= rt || t >= b) continue;
-    for (int y = t; y < b; ++y) FillPixels(target_.Row(y) + l, static_cast<std::size_t>(rt - l), rgb);
+    const std::size_t n = static_cast<std::size_t>(rt - l);
+    if (n == static_cast<std::size_t>(target_.width)) {  // whole rows follow each other: one fill
+      FillPixels(target_.Row(t), n * static_cast<std::size_t>(b - t), rgb);
+      continue;
+    }
+    for (int y = t; y < b; ++y) FillPixels(target_.Row(y) + l, n, rgb);
   }
 }
 

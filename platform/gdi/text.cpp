@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/gdi/blend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/text_layout.h"
@@ -464,12 +466,26 @@ int Length(LPCWSTR text, int length) {
   return n;
 }
 
-std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a) {
-  const unsigned ia = 255 - a;
-  const unsigned r = (((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * ia) / 255;
-  const unsigned g = (((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * ia) / 255;
-  const unsigned b = ((src & 0xFF) * a + (dst & 0xFF) * ia) / 255;
-  return (r << 16) | (g << 8) | b;
+// The coverages of the last text colour over the last opaque background, kept for the next line.
+const CoverageTable& TableFor(std::uint32_t colour, std::uint32_t background) {
+  thread_local std::optional<CoverageTable> last;
+  if (!last || last->colour() != colour || last->background() != background) last.emplace(colour, background);
+  return *last;
+}
+
+// One glyph's coverage drawn in colour over the rows of the target inside [l, r) x [t, b).
+template <typename Over>
+void PaintCoverage(const Target& target, const Glyph& g, long long gx, long long gy, long long l, long long r,
+                   long long t, long long b, std::uint32_t colour, const Over& over) {
+  for (long long yy = t; yy < b; ++yy) {
+    std::uint32_t* row = target.Row(static_cast<int>(yy));
+    const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(yy - gy) * static_cast<std::size_t>(g.width);
+    for (long long xx = l; xx < r; ++xx) {
+      const unsigned a = cov[xx - gx];
+      if (a == 0) continue;
+      row[xx] = a == 255 ? colour : over(row[xx], a);
+    }
+  }
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -493,6 +509,8 @@ void DrawLineText(DeviceContext& dc, Painter& p, RealFont* f, const char16_t* s,
     p.Fill(Intersect(cell, clip), ToRgb(dc.bkColor));
   }
   const long long baseline = y + m.ascent;
+  // On its own opaque cell a glyph mostly meets the cell's background: those mixes are looked up.
+  const CoverageTable* table = dc.bkMode == OPAQUE ? &TableFor(fg, ToRgb(dc.bkColor)) : nullptr;
   long long pen = x;
   for (int i = 0; i < n;) {
     const int at = i;
@@ -505,15 +523,12 @@ void DrawLineText(DeviceContext& dc, Painter& p, RealFont* f, const char16_t* s,
         const Rect c = Intersect(c0, clip);
         const long long l = std::max<long long>(gx, c.left), r = std::min<long long>(gx + g.width, c.right);
         const long long t = std::max<long long>(gy, c.top), b = std::min<long long>(gy + g.rows, c.bottom);
-        for (long long yy = t; yy < b; ++yy) {
-          std::uint32_t* row = p.target().Row(static_cast<int>(yy));
-          const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(yy - gy) * static_cast<std::size_t>(g.width);
-          for (long long xx = l; xx < r; ++xx) {
-            const unsigned a = cov[xx - gx];
-            if (a == 0) continue;
-            row[xx] = a == 255 ? fg : Blend(row[xx], fg, a);
-          }
-        }
+        if (table != nullptr)
+          PaintCoverage(p.target(), g, gx, gy, l, r, t, b, fg,
+                        [table](std::uint32_t d, unsigned a) { return table->Over(d, a); });
+        else
+          PaintCoverage(p.target(), g, gx, gy, l, r, t, b, fg,
+                        [fg](std::uint32_t d, unsigned a) { return BlendOver(fg, d, a); });
       }
     }
     // The underlined positions are in ascending order.

@@ -641,13 +641,13 @@ TEST_F(HomeDialogsTest, UserAgentFromTheBrowserKey) {
 TEST(SplashRules, ProgressBarPlace) {
   struct Case {
     int w, h;
-    BOOL big;
+    bool big;
     RECT r;
   } const cases[] = {
-      {240, 320, FALSE, {62, 131, 178, 135}},
-      {320, 240, FALSE, {102, 91, 218, 95}},
-      {480, 640, TRUE, {165, 255, 315, 262}},
-      {640, 480, TRUE, {245, 175, 395, 182}},
+      {240, 320, false, {62, 131, 178, 135}},
+      {320, 240, false, {102, 91, 218, 95}},
+      {480, 640, true, {165, 255, 315, 262}},
+      {640, 480, true, {245, 175, 395, 182}},
   };
   for (const Case& c : cases) {
     const RECT r = SplashProgressRect(c.w, c.h, c.big);

@@ -43,8 +43,9 @@ TEST_F(ClosingThePhone, WhileTheWaitStripIsUpEndsWithinTwoSecondsAndSavesTheSett
     KeepRoot(false);
     Clock::time_point stripUp{}, lastAlive{};
     bool seen = false;
+    // The script goes on once the test has seen the strip: the time runs from there.
     const HostRun run = Run(UpToTheHomeScreenWhileBusy() + Tap(HomeIcon(0, s)) + "wait-window CHttpWaitForm 10000\n" +
-                                c.afterStrip,
+                                Await([&] { return seen; }) + c.afterStrip,
                             s, [&] {
                               // The last moment the program was seen running: its end is at
                               // most one poll later, whatever the test does after it.
@@ -54,8 +55,10 @@ TEST_F(ClosingThePhone, WhileTheWaitStripIsUpEndsWithinTwoSecondsAndSavesTheSett
                               stripUp = Clock::now();
                               if (c.signal) kill(HostPid(), SIGTERM);
                             });
-    const double seconds = std::chrono::duration<double>(lastAlive - stripUp).count();
-    ASSERT_TRUE(seen) << run.Log();
+    // A program that ends within one poll of the strip coming up is never seen running with it.
+    const bool endedAtOnce = !seen && !c.signal && StripUp(run.lines);
+    const double seconds = seen ? std::chrono::duration<double>(lastAlive - stripUp).count() : 0.0;
+    ASSERT_TRUE(seen || endedAtOnce) << run.Log();
     EXPECT_LT(seconds, 2.0 * kRealTimeFactor) << run.Log();
     EXPECT_EQ(run.status, 0) << run.Log();
     EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHttpWaitForm", "modal-end CHttpWaitForm IDCANCEL",

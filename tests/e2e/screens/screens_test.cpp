@@ -35,7 +35,7 @@ std::string Settle(Point p) { return DeviceTest::Tap(p) + Idle(); }
 std::string Quotes(const Screen& s) { return ToPage(DeviceTest::HomeIcon(1, s)); }
 // 行情 → 图示行情 (its fourth row), the list of the pages the generic form paints itself.
 std::string QuoteViews(const Screen& s) { return Quotes(s) + ToPage(DeviceTest::ListRow(3, s)); }
-// 行情 → 沪深A股 → 600000 浦发银行: its daily K-line chart.
+// 行情 → 沪深A股 → its first security: its daily K-line chart.
 std::string KLineChart(const Screen& s) {
   return Quotes(s) + ToPage(DeviceTest::ListRow(0, s)) + ToForm(DeviceTest::ListRow(0, s), "CHCustomForm");
 }
@@ -56,12 +56,12 @@ Point HomeButton(const Screen& s) {
   const Bars b = DeviceTest::SkinBars(s);
   return Point{b.homeWidth / 2, s.height - b.bottomHeight / 2};
 }
-// 自选股 → 600000 浦发银行, a quote page whose first button is 加自选.
+// 自选股 → its first security, a quote page whose first button is 加自选.
 std::string FavouriteQuote(const Screen& s) {
   return ToPage(DeviceTest::HomeIcon(0, s)) + Settle(DeviceTest::ListRow(1, s));
 }
 std::string FavouriteAdded(const Screen& s) { return FavouriteQuote(s) + Settle(DeviceTest::BarButton(0, s)); }
-// 系统 → 系统设置 → 自动刷新设置 → 15秒刷新一次, then 行情 → 分时走势 (row 8) → 600000 浦发银行: its
+// 系统 → 系统设置 → 自动刷新设置 → 15秒刷新一次, then 行情 → 分时走势 (row 8) → its first security: its
 // intraday chart, refreshed three times on the way, each refresh bringing the next minutes.
 std::string IntradayChart(const Screen& s) {
   std::string script = SettingsMenu(s) + Settle(DeviceTest::ListRow(3, s)) + Settle(DeviceTest::ListRow(0, s)) +

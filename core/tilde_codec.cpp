@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +27,50 @@ struct ReverseTables {
 };
 constexpr ReverseTables kReverse;
 
+// The encoder's table: the two symbols of every 12-bit value, in memory order, for each
+// alphabet, so that three bytes take two lookups and eight symbols one store.
+struct PairTables {
+  std::array<std::array<std::uint16_t, 4096>, 10> pair{};
+  constexpr PairTables() {
+    for (int a = 0; a < 10; ++a) {
+      for (int v = 0; v < 4096; ++v) {
+        const auto first = static_cast<std::uint16_t>(static_cast<unsigned char>(kAlphabets[a][v >> 6]));
+        const auto second = static_cast<std::uint16_t>(static_cast<unsigned char>(kAlphabets[a][v & 63]));
+        pair[a][v] = std::endian::native == std::endian::little ? static_cast<std::uint16_t>(first | second << 8)
+                                                                : static_cast<std::uint16_t>(first << 8 | second);
+      }
+    }
+  }
+};
+constexpr PairTables kPairs;
+
+// The decoder's tables: a symbol's bits already at their places in the three bytes of its
+// group of four, as a little-endian number holds them (the first byte lowest), one table for
+// each place, so that a group is four lookups OR'ed.
+struct PlacedTables {
+  std::array<std::array<std::array<std::uint32_t, 256>, 4>, 10> placed{};
+  constexpr PlacedTables() {
+    for (int a = 0; a < 10; ++a) {
+      for (int c = 0; c < 256; ++c) {
+        const std::uint32_t v = kReverse.value[a][c];
+        placed[a][0][c] = v << 2;                              // byte 0: a << 2
+        placed[a][1][c] = (v >> 4) | (v & 15) << 12;           // byte 0: b >> 4; byte 1: b << 4
+        placed[a][2][c] = (v >> 2) << 8 | (v & 3) << 22;       // byte 1: c >> 2; byte 2: c << 6
+        placed[a][3][c] = v << 16;                             // byte 2: d
+      }
+    }
+  }
+};
+constexpr PlacedTables kPlaced;
+
+// Eight bytes in their order as one number, the first the most significant.
+inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
 // Which alphabet a marker names, or -1.
 int AlphabetOfMarker(char marker) {
   if (marker == 'A') return 0;
@@ -43,16 +89,23 @@ int TildeEncodeBytes(char* out, const unsigned char* in, int n) {
   int index = g_tildeAlphabetIndex;
   if (index < 0 || index > 9) index = 1;
   const char* alphabet = kAlphabets[index];
+  const std::uint16_t* pairs = kPairs.pair[index].data();
   char* o = out;
   *o++ = '~';
   *o++ = static_cast<char>('0' + index);
   int i = 0;
+  // Six bytes (read as eight) give eight symbols.
+  for (; i + 8 <= n; i += 6) {
+    const std::uint64_t w = LoadBigEndian64(in + i);
+    const std::uint16_t symbols[4] = {pairs[w >> 52], pairs[(w >> 40) & 0xFFF], pairs[(w >> 28) & 0xFFF],
+                                      pairs[(w >> 16) & 0xFFF]};
+    std::memcpy(o, symbols, sizeof symbols);
+    o += 8;
+  }
   for (; i + 3 <= n; i += 3) {
-    const unsigned b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
-    o[0] = alphabet[b0 >> 2];
-    o[1] = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
-    o[2] = alphabet[((b1 & 15) << 2) | (b2 >> 6)];
-    o[3] = alphabet[b2 & 63];
+    const unsigned group = static_cast<unsigned>(in[i]) << 16 | static_cast<unsigned>(in[i + 1]) << 8 | in[i + 2];
+    const std::uint16_t symbols[2] = {pairs[group >> 12], pairs[group & 0xFFF]};
+    std::memcpy(o, symbols, sizeof symbols);
     o += 4;
   }
   const int rest = n - i;
@@ -75,10 +128,30 @@ int TildeDecodeBytes(unsigned char* out, const char* text, int len) {
   const int alphabet = AlphabetOfMarker(text[1]);
   if (alphabet < 0) return 0;
   const unsigned char* table = kReverse.value[alphabet].data();
+  const std::uint32_t* t0 = kPlaced.placed[alphabet][0].data();
+  const std::uint32_t* t1 = kPlaced.placed[alphabet][1].data();
+  const std::uint32_t* t2 = kPlaced.placed[alphabet][2].data();
+  const std::uint32_t* t3 = kPlaced.placed[alphabet][3].data();
   const auto* s = reinterpret_cast<const unsigned char*>(text + 2);
   const int m = len - 2;
   unsigned char* o = out;
   int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two groups (eight symbols read at once) give six bytes in one eight-byte store, while
+    // two more full groups follow to overwrite its last two bytes: nothing is written past
+    // the bytes returned.
+    for (; i + 16 <= m; i += 8) {
+      std::uint64_t symbols;
+      std::memcpy(&symbols, s + i, sizeof symbols);
+      const std::uint64_t first = t0[symbols & 0xFF] | t1[(symbols >> 8) & 0xFF] | t2[(symbols >> 16) & 0xFF] |
+                                  t3[(symbols >> 24) & 0xFF];
+      const std::uint64_t second = t0[(symbols >> 32) & 0xFF] | t1[(symbols >> 40) & 0xFF] |
+                                   t2[(symbols >> 48) & 0xFF] | t3[symbols >> 56];
+      const std::uint64_t bytes = first | second << 24;
+      std::memcpy(o, &bytes, sizeof bytes);
+      o += 6;
+    }
+  }
   for (; i + 4 <= m; i += 4) {
     const unsigned a = table[s[i]], b = table[s[i + 1]], c = table[s[i + 2]], d = table[s[i + 3]];
     o[0] = static_cast<unsigned char>((a << 2) | (b >> 4));

@@ -93,7 +93,10 @@ class CPageForm : public CDialog {
   void OnButtonCommand(UINT id);
   void OnMoreButton();
   void BuildButtonBar();
+  // Paints the bars through a memory DC of the window's size onto the DC.
   void DrawBars(CDC* dc);
+  // The bars of a window of width x height into a DC of that size; the rest of it black.
+  void PaintBars(CDC* memory, int width, int height);
   int GetTitleCharCount();
   // Completes an action with what the page and its controls hold; the base adds the page's
   // variables.

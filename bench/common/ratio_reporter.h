@@ -1,6 +1,7 @@
-// A console reporter that remembers each benchmark's time per iteration, so that a benchmark
-// program can print the ratio of ours to the reference at the end, and the settings that make
-// such a comparison fair.
+// A console reporter that remembers each benchmark's CPU time per iteration (the machine is
+// shared: time spent waiting for a core is not the code's), so that a benchmark program can
+// print the ratio of ours to the reference at the end, and the settings that make such a
+// comparison fair.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -35,12 +36,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1) {
-        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
       } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
         // The fastest of the repetitions, under the benchmark's plain name.
         std::string name = r.benchmark_name();
         name = name.substr(0, name.find("/repeats:"));
-        times_[name] = r.GetAdjustedRealTime();
+        times_[name] = r.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,6 +118,114 @@ TEST(TildeCodec, KnownEncodingUsesBase64BitOrder) {
   EXPECT_EQ(std::string(TildeEncode(CUtf8String("Man")).GetString()), want);
   const std::string wantM = std::string("~1") + a[19] + a[16];
   EXPECT_EQ(std::string(TildeEncode(CUtf8String("M")).GetString()), wantM);
+}
+
+// The codec as defined, one symbol at a time: the plain form the table-driven loops are
+// checked against.
+std::string PlainEncode(const std::vector<unsigned char>& in, int alphabetIndex) {
+  const char* alphabet = g_tildeAlphabets[alphabetIndex];
+  std::string out = "~" + std::to_string(alphabetIndex);
+  size_t i = 0;
+  for (; i + 3 <= in.size(); i += 3) {
+    out += alphabet[in[i] >> 2];
+    out += alphabet[((in[i] & 3) << 4) | (in[i + 1] >> 4)];
+    out += alphabet[((in[i + 1] & 15) << 2) | (in[i + 2] >> 6)];
+    out += alphabet[in[i + 2] & 63];
+  }
+  if (in.size() - i == 1) {
+    out += alphabet[in[i] >> 2];
+    out += alphabet[(in[i] & 3) << 4];
+  } else if (in.size() - i == 2) {
+    out += alphabet[in[i] >> 2];
+    out += alphabet[((in[i] & 3) << 4) | (in[i + 1] >> 4)];
+    out += alphabet[(in[i + 1] & 15) << 2];
+  }
+  return out;
+}
+
+std::vector<unsigned char> PlainDecode(const std::string& text) {
+  if (text.size() < 3 || text[0] != '~') return {};
+  int alphabetIndex;
+  if (text[1] == 'A') {
+    alphabetIndex = 0;
+  } else if (text[1] >= '0' && text[1] <= '9') {
+    alphabetIndex = text[1] - '0';
+  } else {
+    return {};
+  }
+  const std::string alphabet = g_tildeAlphabets[alphabetIndex];
+  auto value = [&](char c) {
+    const size_t at = alphabet.find(c);
+    return at == std::string::npos ? 0u : static_cast<unsigned>(at);
+  };
+  std::vector<unsigned char> out;
+  for (size_t i = 2; i < text.size(); i += 4) {
+    unsigned v[4] = {0, 0, 0, 0};
+    for (size_t k = 0; k < 4 && i + k < text.size(); ++k) v[k] = value(text[i + k]);
+    out.push_back(static_cast<unsigned char>((v[0] << 2) | (v[1] >> 4)));
+    out.push_back(static_cast<unsigned char>((v[1] << 4) | (v[2] >> 2)));
+    out.push_back(static_cast<unsigned char>((v[2] << 6) | v[3]));
+  }
+  return out;
+}
+
+// Restores the encoder's alphabet however a test ends.
+struct AlphabetIndexGuard {
+  ~AlphabetIndexGuard() { g_tildeAlphabetIndex = 1; }
+};
+
+TEST(TildeCodec, EncodesRandomBytesLikeThePlainEncoderInEveryAlphabet) {
+  AlphabetIndexGuard guard;
+  std::mt19937 rng(102);
+  for (int alphabet = 0; alphabet < 10; ++alphabet) {
+    g_tildeAlphabetIndex = alphabet;
+    for (int round = 0; round < 400; ++round) {
+      // Every length up to 80, then longer ones.
+      const size_t n = round <= 80 ? static_cast<size_t>(round) : rng() % 5000;
+      std::vector<unsigned char> in(n);
+      for (auto& b : in) b = static_cast<unsigned char>(rng());
+      // The documented size, with guard bytes after it that must stay untouched.
+      const size_t size = ((n + 2) / 3 + 1) * 4;
+      std::vector<char> out(size + 16, '\x5A');
+      const int written = TildeEncodeBytes(out.data(), in.data(), static_cast<int>(n));
+      const std::string expected = PlainEncode(in, alphabet);
+      ASSERT_EQ(std::string(out.data(), static_cast<size_t>(written)), expected) << alphabet << " " << n;
+      ASSERT_EQ(out[static_cast<size_t>(written)], '\0');
+      ASSERT_TRUE(std::all_of(out.begin() + static_cast<long>(size), out.end(), [](char c) { return c == '\x5A'; }));
+      if (n > 0 && std::find(in.begin(), in.end(), 0) == in.end()) {
+        ASSERT_EQ(std::string(TildeEncode(CUtf8String(CStringA(std::string(in.begin(), in.end())))).GetString()),
+                  expected);
+      }
+    }
+  }
+}
+
+TEST(TildeCodec, DecodesRandomTextsLikeThePlainDecoder) {
+  std::mt19937 rng(1102);
+  const std::string markers = "A0123456789BZ~";
+  for (int round = 0; round < 6000; ++round) {
+    const size_t m = round <= 100 ? static_cast<size_t>(round % 50) : rng() % 3000;
+    std::string text = "~";
+    text += markers[rng() % markers.size()];
+    const int alphabet = static_cast<int>(rng() % 10);
+    for (size_t i = 0; i < m; ++i) {
+      // Mostly symbols of an alphabet, now and then "*" or any byte at all.
+      const unsigned kind = rng() % 16;
+      text += kind == 0 ? '*' : kind == 1 ? static_cast<char>(rng()) : g_tildeAlphabets[alphabet][rng() % 64];
+    }
+    if (round % 97 == 0) text[0] = 'x';
+    const std::vector<unsigned char> expected = PlainDecode(text);
+    const size_t size = static_cast<size_t>(TildeDecodedSize(static_cast<int>(text.size())));
+    std::vector<unsigned char> out(size + 16, 0xA5);
+    const int count = TildeDecodeBytes(out.data(), text.data(), static_cast<int>(text.size()));
+    ASSERT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + count), expected) << text;
+    // Nothing is written past the bytes returned.
+    ASSERT_TRUE(std::all_of(out.begin() + count, out.end(), [](unsigned char c) { return c == 0xA5; })) << text;
+    if (text.size() > 1 && text[0] == '~' && text.find('\0') == std::string::npos) {
+      const std::string decoded(expected.begin(), std::find(expected.begin(), expected.end(), 0));
+      ASSERT_EQ(std::string(TildeDecode(CUtf8String(CStringA(text))).GetString()), decoded) << text;
+    }
+  }
 }
 
 TEST(TildeCodec, IsAsciiText) {

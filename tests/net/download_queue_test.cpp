@@ -82,7 +82,7 @@ class DownloadQueueTest : public ::testing::Test {
   void TearDown() override {
     StopDownloadThread();
     ClearVariables();
-    quilla::net::SetTimeouts(30000, 30000, 30000);
+    quilla::net::ResetSettings();
     quilla::win::ResetForTests();
   }
 

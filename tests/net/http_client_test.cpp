@@ -50,7 +50,7 @@ class HttpClientTest : public ::testing::Test {
   void TearDown() override {
     SetHttpConnectionHooks({});
     ClearVariables();
-    quilla::net::SetTimeouts(30000, 30000, 30000);
+    quilla::net::ResetSettings();
   }
 
   // A GET of the page server's URL; the body as text, or "(null)".

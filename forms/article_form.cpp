@@ -243,11 +243,9 @@ BOOL CDlgInfoDetail::CreateTitleFont(CFont* font, int textHeight) {
 
 BOOL CDlgInfoDetail::OnInitDialog() {
   CDialog::OnInitDialog();
-  HideShellBars();
+  CoverScreen();
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-  MoveWindow(0, 0, screenWidth, screenHeight, TRUE);
-  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
 
   CRect client;
   GetClientRect(&client);

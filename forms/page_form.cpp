@@ -323,6 +323,12 @@ void CPageForm::ReleaseTicker() {
   g_ticker.SetParent(main != nullptr && main != this ? main : nullptr);
 }
 
+void CPageForm::CoverScreen() {
+  HideShellBars();
+  MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
+  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
+}
+
 void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {
   Default();
   HideShellBars();

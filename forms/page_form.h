@@ -131,6 +131,8 @@ class CPageForm : public CDialog {
 
   // The shell's menu bar hidden and the form full screen (forms/full_screen.h).
   void HideShellBars() { ::HideShellBars(m_hWnd); }
+  // The form over the whole screen, the shell's bars hidden, with the "cancel" done button.
+  void CoverScreen();
   void OnActivateShared(UINT state, CWnd* other, BOOL minimized);
 
   DECLARE_MESSAGE_MAP()

@@ -75,11 +75,9 @@ BOOL CTableForm::AcceptPage() {
 
 BOOL CTableForm::OnInitDialog() {
   CDialog::OnInitDialog();
-  HideShellBars();
+  CoverScreen();
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-  MoveWindow(0, 0, screenWidth, screenHeight, TRUE);
-  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
 
   m_screenWidth = screenWidth;
   GetClientRect(&m_clientRect);

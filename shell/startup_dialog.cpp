@@ -112,7 +112,7 @@ void CStartUpDlg::OnTimer(UINT_PTR id) {
     }
   } else if (id == TIMER_SPLASH_SCROLL) {
     m_scrollOffset -= 3;
-    DrawSplash();
+    DrawTextBox();
   }
   CDialog::OnTimer(id);
 }
@@ -175,18 +175,34 @@ void CStartUpDlg::DrawSplash() {
     ::DeleteDC(source);
   }
 
+  DrawTextBox(&screen, dc, width, height);
+
+  dc->BitBlt(0, 0, width, height, &screen, 0, 0, SRCCOPY);
+  screen.SelectObject(oldScreen);
+  ReleaseDC(dc);
+}
+
+void CStartUpDlg::DrawTextBox() {
+  CRect client;
+  GetClientRect(&client);
+  CDC* dc = GetDC();
+  if (dc == nullptr) return;
+  DrawTextBox(dc, dc, client.Width(), client.Height());
+  ReleaseDC(dc);
+}
+
+void CStartUpDlg::DrawTextBox(CDC* target, CDC* dc, int width, int height) {
   const CUtf8String stored = GetVar("_STARTUP");
   m_strText = stored.IsEmpty() ? CString(SPLASH_INTRODUCTION) : stored.ToWide();
 
   const CRect box(width / 6, height * 5 / 8, width * 5 / 6, height * 7 / 8);
-  CRect measure(0, 0, width, 0);
-  screen.DrawText(m_strText, &measure, DT_CALCRECT | DT_WORDBREAK);
-  const int textHeight = measure.Height();
-
   CDC boxDc;
   CBitmap boxBitmap;
   if (box.Width() > 0 && box.Height() > 0 && boxDc.CreateCompatibleDC(dc) &&
       boxBitmap.CreateCompatibleBitmap(dc, box.Width(), box.Height())) {
+    CRect measure(0, 0, width, 0);
+    boxDc.DrawText(m_strText, &measure, DT_CALCRECT | DT_WORDBREAK);
+    const int textHeight = measure.Height();
     CBitmap* oldBox = boxDc.SelectObject(&boxBitmap);
     boxDc.FillSolidRect(0, 0, box.Width(), box.Height(), SPLASH_BACKGROUND);
     CPen pen(PS_SOLID, 1, SPLASH_BOX);
@@ -204,11 +220,7 @@ void CStartUpDlg::DrawSplash() {
 
     boxDc.SelectObject(oldPen);
     boxDc.SelectObject(oldBrush);
-    screen.BitBlt(box.left, box.top, box.Width(), box.Height(), &boxDc, 0, 0, SRCCOPY);
+    target->BitBlt(box.left, box.top, box.Width(), box.Height(), &boxDc, 0, 0, SRCCOPY);
     boxDc.SelectObject(oldBox);
   }
-
-  dc->BitBlt(0, 0, width, height, &screen, 0, 0, SRCCOPY);
-  screen.SelectObject(oldScreen);
-  ReleaseDC(dc);
 }

@@ -36,6 +36,9 @@ class CStartUpDlg : public CDialog {
   BOOL PreTranslateMessage(MSG* msg) override;
   // Paints the whole splash, double-buffered.
   void DrawSplash();
+  // Paints the scrolling text's box alone, in place: the frame of the scrolling text. The rest
+  // of the splash does not change between frames, so a frame needs no full-screen buffer.
+  void DrawTextBox();
 
   CProgressCtrl m_progress;
   DWORD m_startTick = static_cast<DWORD>(-1);
@@ -61,6 +64,8 @@ class CStartUpDlg : public CDialog {
   // The picture, decoded once for the splash's life (null when the file is missing).
   HBITMAP Picture();
   void ReleasePicture();
+  // The text box onto target (the splash's buffer or its window), dc the window's DC.
+  void DrawTextBox(CDC* target, CDC* dc, int width, int height);
   HBITMAP m_picture = nullptr;
   bool m_pictureLoaded = false;
 };

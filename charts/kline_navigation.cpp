@@ -6,12 +6,6 @@
 #include "charts/kline_chart.h"
 #include "core/skin.h"
 
-namespace {
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-}  // namespace
-
 bool CKLineChart::CursorLeft(int steps) {
   if (BarCount() == 0) return false;
   if (cursor <= warmUp - 1) return false;
@@ -65,11 +59,12 @@ RECT CKLineChart::IndicatorZone() const {
 }
 
 void CKLineChart::PenDownInChart(int x, int y) {
-  if (!Inside(ChartZone(), x, y)) return;
+  const RECT chart = ChartZone();
+  if (!PtInRect(&chart, POINT{x, y})) return;
   // The box stands in the back buffer, which starts below the title bar.
   RECT box = readoutRect;
   OffsetRect(&box, 0, metrics.titleBarHeight);
-  if (!IsRectEmpty(&readoutRect) && Inside(box, x, y)) {
+  if (!IsRectEmpty(&readoutRect) && PtInRect(&box, POINT{x, y})) {
     readoutRect = {0, 0, 0, 0};
     readoutShown = 0;
     return;
@@ -85,11 +80,12 @@ void CKLineChart::PenDownInChart(int x, int y) {
 }
 
 KLineZone CKLineChart::ZoneAt(int x, int y) const {
-  if (Inside(zoomButtons[2], x, y)) return ZONE_BACK;
-  if (Inside(zoomButtons[3], x, y)) return ZONE_FORWARD;
-  if (Inside(zoomButtons[0], x, y)) return ZONE_ZOOM_IN;
-  if (Inside(zoomButtons[1], x, y)) return ZONE_ZOOM_OUT;
-  if (Inside(ChartZone(), x, y)) return ZONE_CHART;
+  if (PtInRect(&zoomButtons[2], POINT{x, y})) return ZONE_BACK;
+  if (PtInRect(&zoomButtons[3], POINT{x, y})) return ZONE_FORWARD;
+  if (PtInRect(&zoomButtons[0], POINT{x, y})) return ZONE_ZOOM_IN;
+  if (PtInRect(&zoomButtons[1], POINT{x, y})) return ZONE_ZOOM_OUT;
+  const RECT chart = ChartZone();
+  if (PtInRect(&chart, POINT{x, y})) return ZONE_CHART;
   return ZONE_OTHER;
 }
 

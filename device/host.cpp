@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,25 @@ namespace quilla::host {
 namespace {
 
 std::atomic<bool> g_finished{false};
+
+// Waits of the script driver, woken when the UI thread has run out of work and when the program
+// has returned.
+std::mutex g_changeLock;
+std::condition_variable g_changed;
+std::uint64_t g_changes = 0;  // under g_changeLock
+
+void NotifyChanged() {
+  {
+    std::lock_guard<std::mutex> lock(g_changeLock);
+    ++g_changes;
+  }
+  g_changed.notify_all();
+}
+
+// How often the UI thread looks in on its own when nothing happens: headless, only the driver's
+// waits are woken there, which every burst of work does anyway.
+constexpr int kHeadlessHookMs = 1000;
+constexpr int kWindowPollMs = 10;
 
 void Usage() {
   std::cerr << "usage: quilla [--root DIR] [--screen WxH] [--headless] [--zoom N] [--script FILE|-]\n"
@@ -134,6 +156,21 @@ class TermSignalWatcher {
 
 bool ProgramFinished() { return g_finished.load(); }
 
+bool WaitForProgram(int timeoutMs, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock<std::mutex> lock(g_changeLock);
+  for (;;) {
+    const std::uint64_t seen = g_changes;
+    lock.unlock();
+    if (ProgramFinished() || done()) return true;
+    lock.lock();
+    if (g_changes != seen) continue;  // something happened while the condition was asked
+    if (g_changed.wait_until(lock, deadline, [&] { return g_changes != seen; })) continue;
+    lock.unlock();
+    return ProgramFinished() || done();
+  }
+}
+
 int HostMain(int argc, char** argv, ProgramEntry program) {
   std::string error;
   std::optional<Options> options = ParseOptions(argc, argv, &error);
@@ -170,7 +207,14 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
       return 2;
     }
     SdlScreen* raw = window.get();
-    quilla::win::SetIdleHook([raw] { raw->Poll(); }, 10);
+    quilla::win::SetIdleHook(
+        [raw] {
+          raw->Poll();
+          NotifyChanged();
+        },
+        kWindowPollMs);
+  } else {
+    quilla::win::SetIdleHook(NotifyChanged, kHeadlessHookMs);
   }
   // Closing the window (SdlScreen) and SIGTERM both end the program through its close request.
   TermSignalWatcher termWatcher;
@@ -186,6 +230,7 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
 
   const int code = program();
   g_finished = true;
+  NotifyChanged();
   // A script command still waiting on this thread returns now; the driver runs no more.
   quilla::win::EndUiThread();
   quilla::win::SetIdleHook(nullptr, 10);

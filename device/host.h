@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,7 @@ struct Options {
   int screenWidth = 0;
   int screenHeight = 0;  // 0: from the profile
   bool headless = false;
-  int zoom = 2;
+  int zoom = 0;  // 0: the largest that fits the display (FittingZoom)
   std::string script;  // "-" for standard input
   bool virtualClock = false;
   std::optional<SYSTEMTIME> startTime;
@@ -28,6 +29,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
 std::optional<SYSTEMTIME> ParseStartTime(const std::string& text);
 // "WxH".
 bool ParseScreen(const std::string& text, int* width, int* height);
+// The window's zoom when none is given: the largest factor (1 to 8) at which the phone's screen,
+// upright or turned, fits the display's usable area; 1 when even that does not fit.
+int FittingZoom(int screenWidth, int screenHeight, int usableWidth, int usableHeight);
 std::string DefaultRoot();
 
 // Creates the root's folders and profile when missing; copies the deployment file beside the
@@ -41,5 +45,8 @@ int HostMain(int argc, char** argv, ProgramEntry program);
 
 // Set when the program has returned (the script's quit waits for it).
 bool ProgramFinished();
+// Waits until done() holds or the program has returned (true), or timeoutMs pass (false). The
+// condition is asked again whenever the UI thread has run out of work, not on a clock.
+bool WaitForProgram(int timeoutMs, const std::function<bool()>& done);
 
 }  // namespace quilla::host

@@ -1,4 +1,5 @@
 // Command-line options of the device host.
+#include <algorithm>
 #include <cstdlib>
 
 #include "device/host.h"
@@ -28,6 +29,16 @@ bool ParseScreen(const std::string& text, int* width, int* height) {
   *width = w;
   *height = h;
   return true;
+}
+
+int FittingZoom(int screenWidth, int screenHeight, int usableWidth, int usableHeight) {
+  // Upright and turned (the window follows the screen when the phone turns): the longer side
+  // within the shorter side of the display.
+  const int longer = std::max(screenWidth, screenHeight);
+  const int room = std::min(usableWidth, usableHeight);
+  int zoom = 8;
+  while (zoom > 1 && longer * zoom > room) --zoom;
+  return zoom;
 }
 
 std::optional<SYSTEMTIME> ParseStartTime(const std::string& t) {

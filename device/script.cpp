@@ -71,14 +71,7 @@ void Error(const std::string& line, const std::string& why) {
   quilla::device::Log("script-error \"" + line + "\": " + why);
 }
 
-bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (done() || ProgramFinished()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
+bool WaitFor(int timeoutMs, const std::function<bool()>& done) { return WaitForProgram(timeoutMs, done); }
 
 // What a command's words after its name must be.
 enum class Form {

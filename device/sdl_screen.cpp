@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include "device/host.h"
+#include "device/key_input.h"
 #include "platform/win/host.h"
 #include "platform/win/messages.h"
 
@@ -11,10 +13,11 @@ namespace {
 
 // SDL2 is loaded when the window opens, not with the program: a headless run never maps it
 // nor the thirty-odd libraries it brings (X11, Wayland, the sound servers and codecs).
-#define QUILLA_SDL_FUNCTIONS(X)                                                                              \
-  X(SDL_Init) X(SDL_Quit) X(SDL_GetError) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_SetWindowSize)      \
-  X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_CreateTexture) X(SDL_DestroyTexture) X(SDL_UpdateTexture) \
-  X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_PollEvent)
+#define QUILLA_SDL_FUNCTIONS(X)                                                                         \
+  X(SDL_Init) X(SDL_Quit) X(SDL_GetError) X(SDL_SetHint) X(SDL_GetDisplayUsableBounds) X(SDL_CreateWindow) \
+  X(SDL_DestroyWindow) X(SDL_SetWindowSize) X(SDL_GetWindowSurface) X(SDL_UpdateWindowSurface)           \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) X(SDL_FreeSurface) X(SDL_UpperBlitScaled) X(SDL_UpperBlit)        \
+  X(SDL_PollEvent)
 
 struct SdlLibrary {
 #define QUILLA_SDL_POINTER(name) decltype(&::name) name = nullptr;
@@ -52,12 +55,11 @@ struct SdlScreen::Impl {
   const SdlLibrary* sdl = nullptr;
   int zoom = 2;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int textureW = 0;
-  int textureH = 0;
-  std::uint64_t shown = 0;
+  int shownW = 0;  // the screen size the window was made for
+  int shownH = 0;
+  std::uint64_t shown = 0;  // the screen generation on view (0: show it again)
   bool penDown = false;
+  KeyTranslator keys;
 };
 
 std::unique_ptr<SdlScreen> SdlScreen::Open(int zoom, std::string* error) {
@@ -70,8 +72,17 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(int zoom, std::string* error) {
   std::unique_ptr<SdlScreen> s(new SdlScreen());
   s->impl_ = std::make_unique<Impl>();
   s->impl_->sdl = sdl;
-  s->impl_->zoom = zoom;
   const auto& surface = quilla::win::Screen();
+  if (zoom <= 0) {
+    SDL_Rect usable{};
+    zoom = sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0
+               ? FittingZoom(surface.width, surface.height, usable.w, usable.h)
+               : 2;
+  }
+  s->impl_->zoom = zoom;
+  // The frame goes to the window's own surface in memory: no accelerated renderer (and none of
+  // the OpenGL libraries it would map) stands behind it.
+  sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   s->impl_->window = sdl->SDL_CreateWindow("Quilla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                            surface.width * zoom, surface.height * zoom, 0);
   if (!s->impl_->window) {
@@ -79,47 +90,17 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(int zoom, std::string* error) {
     sdl->SDL_Quit();
     return nullptr;
   }
-  s->impl_->renderer = sdl->SDL_CreateRenderer(s->impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!s->impl_->renderer) {
-    *error = std::string("SDL renderer: ") + sdl->SDL_GetError();
-    sdl->SDL_DestroyWindow(s->impl_->window);
-    sdl->SDL_Quit();
-    return nullptr;
-  }
+  s->impl_->shownW = surface.width;
+  s->impl_->shownH = surface.height;
   return s;
 }
 
 SdlScreen::~SdlScreen() {
   if (!impl_) return;
   const SdlLibrary* sdl = impl_->sdl;
-  if (impl_->texture) sdl->SDL_DestroyTexture(impl_->texture);
-  if (impl_->renderer) sdl->SDL_DestroyRenderer(impl_->renderer);
   if (impl_->window) sdl->SDL_DestroyWindow(impl_->window);
   sdl->SDL_Quit();
 }
-
-namespace {
-
-UINT KeyFor(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_F1: return VK_F1;
-    case SDLK_F2: return VK_F2;
-    default: break;
-  }
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
-  return 0;
-}
-
-}  // namespace
 
 void SdlScreen::Poll() {
   SDL_Event e;
@@ -131,7 +112,8 @@ void SdlScreen::Poll() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) quilla::win::RequestClose();
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->shown = 0;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          impl_->shown = 0;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -150,12 +132,16 @@ void SdlScreen::Poll() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        // F3 turns the phone, as the script's "rotate" does.
-        if (e.key.keysym.sym == SDLK_F3) {
-          if (e.type == SDL_KEYDOWN && !e.key.repeat) quilla::win::PostToUiThread([] { quilla::win::Rotate(); });
-          break;
+      case SDL_TEXTINPUT:
+        for (const PhoneKeyEvent& k : impl_->keys.Translate(e)) {
+          switch (k.kind) {
+            case PhoneKeyEvent::Kind::kKeyDown: quilla::win::InjectKey(k.vk, true); break;
+            case PhoneKeyEvent::Kind::kKeyUp: quilla::win::InjectKey(k.vk, false); break;
+            case PhoneKeyEvent::Kind::kChar: quilla::win::InjectChar(k.ch); break;
+            // F3 turns the phone, as the script's "rotate" does.
+            case PhoneKeyEvent::Kind::kRotate: quilla::win::PostToUiThread([] { quilla::win::Rotate(); }); break;
+          }
         }
-        if (UINT vk = KeyFor(e.key.keysym.sym)) quilla::win::InjectKey(vk, e.type == SDL_KEYDOWN);
         break;
       default:
         break;
@@ -167,22 +153,29 @@ void SdlScreen::Poll() {
 void SdlScreen::Present() {
   const std::uint64_t generation = quilla::win::ScreenGeneration();
   if (generation == impl_->shown) return;
-  impl_->shown = generation;
   const SdlLibrary* sdl = impl_->sdl;
-  const auto& surface = quilla::win::Screen();
-  if (surface.width != impl_->textureW || surface.height != impl_->textureH) {
-    if (impl_->texture) sdl->SDL_DestroyTexture(impl_->texture);
-    impl_->texture = sdl->SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                            surface.width, surface.height);
-    impl_->textureW = surface.width;
-    impl_->textureH = surface.height;
-    sdl->SDL_SetWindowSize(impl_->window, surface.width * impl_->zoom, surface.height * impl_->zoom);
+  const auto& screen = quilla::win::Screen();
+  const int z = impl_->zoom;
+  if (screen.width != impl_->shownW || screen.height != impl_->shownH) {
+    // The phone turned: the window follows, and shows the screen once its surface has the new size.
+    impl_->shownW = screen.width;
+    impl_->shownH = screen.height;
+    sdl->SDL_SetWindowSize(impl_->window, screen.width * z, screen.height * z);
   }
-  if (!impl_->texture) return;
-  sdl->SDL_UpdateTexture(impl_->texture, nullptr, surface.pixels.data(), surface.width * 4);
-  sdl->SDL_RenderClear(impl_->renderer);
-  sdl->SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-  sdl->SDL_RenderPresent(impl_->renderer);
+  SDL_Surface* target = sdl->SDL_GetWindowSurface(impl_->window);
+  if (!target) return;
+  impl_->shown = generation;
+  SDL_Surface* frame = sdl->SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(screen.pixels.data()), screen.width, screen.height, 32, screen.width * 4,
+      SDL_PIXELFORMAT_RGB888);
+  if (!frame) return;
+  SDL_Rect to{0, 0, screen.width * z, screen.height * z};
+  if (z == 1)
+    sdl->SDL_UpperBlit(frame, nullptr, target, &to);
+  else
+    sdl->SDL_UpperBlitScaled(frame, nullptr, target, &to);
+  sdl->SDL_FreeSurface(frame);
+  sdl->SDL_UpdateWindowSurface(impl_->window);
 }
 
 }  // namespace quilla::host

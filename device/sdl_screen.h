@@ -1,5 +1,5 @@
 // The device's screen in an SDL2 window: the surface scaled by the zoom, the mouse as the
-// stylus, the arrow keys, Enter, Escape, Backspace and F1/F2; closing the window asks the
+// stylus, the keyboard as the phone's keys and typing (key_input.h); closing the window asks the
 // program to close. Everything here runs on the UI thread.
 #pragma once
 

@@ -8,13 +8,14 @@
 #include "core/globals.h"
 #include "core/skin.h"
 #include "core/variable_store.h"
+#include "platform/unicode.h"
 
 namespace {
 
 const char16_t* const kColourTags[] = {u"<cr>", u"</cr>", u"<cg>", u"</cg>", u"<cy>", u"</cy>", u"<cw>", u"</cw>"};
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+using quilla::unicode::IsHighSurrogate;
+using quilla::unicode::IsLowSurrogate;
 
 }  // namespace
 
@@ -242,11 +243,9 @@ BOOL CDlgInfoDetail::CreateTitleFont(CFont* font, int textHeight) {
 
 BOOL CDlgInfoDetail::OnInitDialog() {
   CDialog::OnInitDialog();
-  HideShellBars();
+  CoverScreen();
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-  MoveWindow(0, 0, screenWidth, screenHeight, TRUE);
-  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
 
   CRect client;
   GetClientRect(&client);

@@ -268,48 +268,49 @@ void CPageForm::DrawBars(CDC* dc) {
   if (dc == nullptr) return;
   CRect window;
   GetWindowRect(&window);
-  const int width = window.Width();
-  const int height = window.Height();
-  CMemoryDC memory(dc, width, height);
+  CMemoryDC memory(dc, window.Width(), window.Height());
   if (!memory.IsOpen()) return;
-  memory.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
+  PaintBars(&memory, window.Width(), window.Height());
+  memory.CopyTo(dc, 0, 0);
+}
+
+void CPageForm::PaintBars(CDC* memory, int width, int height) {
+  memory->FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
 
   HBITMAP top = GetSkinImage(u"top0.png");
   const SIZE topSize = BitmapSize(top);
-  CopyImage(&memory, top, 0, 0);
+  CopyImage(memory, top, 0, 0);
   m_titleImageWidth = topSize.cx;
   m_titleBarHeight = topSize.cy;
   HBITMAP topStrip = GetSkinImage(u"bt1px.png");
-  StretchImage(&memory, topStrip, BitmapSize(topStrip).cx, m_titleBarHeight, m_titleImageWidth, 0, width,
+  StretchImage(memory, topStrip, BitmapSize(topStrip).cx, m_titleBarHeight, m_titleImageWidth, 0, width,
                m_titleBarHeight);
 
   HBITMAP bottom = GetSkinImage(u"btbg.png");
   const SIZE bottomSize = BitmapSize(bottom);
-  CopyImage(&memory, bottom, 0, height - bottomSize.cy);
+  CopyImage(memory, bottom, 0, height - bottomSize.cy);
   m_bottomImageWidth = bottomSize.cx;
   m_bottomBarHeight = bottomSize.cy;
   HBITMAP bottomStrip = GetSkinImage(u"btbg1px.png");
   const SIZE stripSize = BitmapSize(bottomStrip);
-  StretchImage(&memory, bottomStrip, stripSize.cx, stripSize.cy, m_bottomImageWidth, height - m_bottomBarHeight, width,
+  StretchImage(memory, bottomStrip, stripSize.cx, stripSize.cy, m_bottomImageWidth, height - m_bottomBarHeight, width,
                m_bottomBarHeight);
 
   const CUtf8String pageTitle = m_pPage != nullptr ? m_pPage->title : CUtf8String();
   const bool whole = m_options.barTitleWhole || m_options.barTitleUncut;
   const CString title = whole ? formrules::TitleText(pageTitle, INT_MAX)
                               : formrules::TitleText(pageTitle, GetTitleCharCount());
-  memory.SetTextColor(RGB(255, 255, 255));
-  memory.SetBkMode(TRANSPARENT);
+  memory->SetTextColor(RGB(255, 255, 255));
+  memory->SetBkMode(TRANSPARENT);
   CRect titleRect(0, 0, m_options.barTitleHalfWidth ? width / 2 : 300, m_titleBarHeight);
-  if (m_options.barTitleWhole) titleRect.right = SingleLineWidth(&memory, title);
-  memory.DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  if (m_options.barTitleWhole) titleRect.right = SingleLineWidth(memory, title);
+  memory->DrawText(title, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 
   m_showBack = g_history.GetCount() >= 1 ? TRUE : FALSE;
-  DrawTopButtons(this, &memory, m_titleImageWidth, m_titleBarHeight, m_showBack, FALSE);
-  DrawHomeButton(this, &memory);
-  DrawBottomButtons(this, &memory, m_bottomBarHeight);
-  DrawOverBars(&memory);
-
-  memory.CopyTo(dc, 0, 0);
+  DrawTopButtons(this, memory, m_titleImageWidth, m_titleBarHeight, m_showBack, FALSE);
+  DrawHomeButton(this, memory);
+  DrawBottomButtons(this, memory, m_bottomBarHeight);
+  DrawOverBars(memory);
 }
 
 void CPageForm::TakeTicker() {
@@ -320,6 +321,12 @@ void CPageForm::ReleaseTicker() {
   if (g_ticker.GetSafeHwnd() == nullptr) return;
   CWnd* main = AfxGetMainWnd();
   g_ticker.SetParent(main != nullptr && main != this ? main : nullptr);
+}
+
+void CPageForm::CoverScreen() {
+  HideShellBars();
+  MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), TRUE);
+  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
 }
 
 void CPageForm::OnActivateShared(UINT /*state*/, CWnd* /*other*/, BOOL /*minimized*/) {

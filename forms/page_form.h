@@ -93,7 +93,10 @@ class CPageForm : public CDialog {
   void OnButtonCommand(UINT id);
   void OnMoreButton();
   void BuildButtonBar();
+  // Paints the bars through a memory DC of the window's size onto the DC.
   void DrawBars(CDC* dc);
+  // The bars of a window of width x height into a DC of that size; the rest of it black.
+  void PaintBars(CDC* memory, int width, int height);
   int GetTitleCharCount();
   // Completes an action with what the page and its controls hold; the base adds the page's
   // variables.
@@ -128,6 +131,8 @@ class CPageForm : public CDialog {
 
   // The shell's menu bar hidden and the form full screen (forms/full_screen.h).
   void HideShellBars() { ::HideShellBars(m_hWnd); }
+  // The form over the whole screen, the shell's bars hidden, with the "cancel" done button.
+  void CoverScreen();
   void OnActivateShared(UINT state, CWnd* other, BOOL minimized);
 
   DECLARE_MESSAGE_MAP()

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "core/download_queue.h"
+#include "core/globals.h"
 #include "core/skin.h"
 #include "core/variable_store.h"
 
 namespace {
 
 constexpr COLORREF HEADER_BAND_COLOUR = RGB(100, 100, 100);  // the titles of a quote table
-constexpr COLORREF FRAME_COLOUR = RGB(255, 0, 0);
 const char* const DEFAULT_REFRESH_PATH = "QXR?T=0&TA=1";
 
 CRect Measure(CDC* dc, const CString& text, int width, UINT flags) {
@@ -75,11 +75,9 @@ BOOL CTableForm::AcceptPage() {
 
 BOOL CTableForm::OnInitDialog() {
   CDialog::OnInitDialog();
-  HideShellBars();
+  CoverScreen();
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-  MoveWindow(0, 0, screenWidth, screenHeight, TRUE);
-  ::SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
 
   m_screenWidth = screenWidth;
   GetClientRect(&m_clientRect);
@@ -261,6 +259,7 @@ void CTableForm::OnSize(UINT type, int cx, int cy) {
 
 void CTableForm::OnDestroy() {
   m_back.Release();
+  m_bars.Release();
   ::SipShowIM(SIPF_OFF);
   // The ticker goes back before the window, and its children with it, are gone.
   ReleaseTicker();
@@ -275,16 +274,69 @@ BOOL CTableForm::OnEraseBkgnd(CDC* /*dc*/) { return TRUE; }
 
 void CTableForm::OnPaint() {
   CPaintDC dc(this);
-  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-  const int clientHeight = CurrentClientHeight();
-  dc.FillSolidRect(0, 0, screenWidth, clientHeight, RGB(0, 0, 0));
-  CRect frame(1, 1, screenWidth - 1, clientHeight - m_buttonBarHeight - 2);
-  dc.Draw3dRect(&frame, FRAME_COLOUR, FRAME_COLOUR);
   if (CDC* window = GetDC()) {
-    DrawBars(window);
+    CopyBars(window);
     ReleaseDC(window);
   }
   RedrawTable();
+}
+
+CTableForm::BarsKey CTableForm::CurrentBarsKey() const {
+  CRect window;
+  GetWindowRect(&window);
+  BarsKey key;
+  key.width = window.Width();
+  key.height = window.Height();
+  key.screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  key.screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  key.showBack = g_history.GetCount() >= 1;
+  key.page = m_pPage;
+  key.title = m_pPage != nullptr ? m_pPage->title : CUtf8String();
+  key.titleImage = GetSkinImage(u"top0.png");
+  key.bottomImage = GetSkinImage(u"btbg.png");
+  return key;
+}
+
+bool CTableForm::BarsKey::operator==(const BarsKey& other) const {
+  return width == other.width && height == other.height && screenWidth == other.screenWidth &&
+         screenHeight == other.screenHeight && showBack == other.showBack && page == other.page &&
+         title == other.title && titleImage == other.titleImage && bottomImage == other.bottomImage;
+}
+
+void CTableForm::CopyBars(CDC* window) {
+  const BarsKey key = CurrentBarsKey();
+  // A pressed button shows until the next paint of its bar: the bars are painted with it, and
+  // painted again without it the next time.
+  const bool pressed = g_topButtonDown != -1 || g_bottomButtonDown != -1 || g_homeButtonDown != -1;
+  if (pressed || !m_barsCurrent || !m_bars.IsOpen() || !(key == m_barsKey)) {
+    if (!m_bars.IsOpen() || m_bars.Width() != key.width || m_bars.Height() != key.height) {
+      m_bars.Release();
+      if (!m_bars.Create(window, key.width, key.height)) return;
+    }
+    PaintBars(&m_bars, key.width, key.height);
+    m_barsKey = key;
+    m_barsLayout = g_skinBarState;
+    m_barsCurrent = !pressed;
+  } else {
+    // The bars' layout, as painting them leaves it for the hit tests.
+    g_topBarHeight = m_barsLayout.topBarHeight;
+    g_topButtonCount = m_barsLayout.topButtonCount;
+    g_bottomBarHeight = m_barsLayout.bottomBarHeight;
+    g_homeButtonRect = m_barsLayout.homeButtonRect;
+  }
+  // The table covers its rectangle: the bars go round it (all of them without a table).
+  if (!m_back.IsOpen()) {
+    m_bars.CopyTo(window, 0, 0);
+    return;
+  }
+  const int left = 2;
+  const int top = m_titleBarHeight + 2;
+  const int right = left + m_back.Width();
+  const int bottom = top + m_back.Height();
+  m_bars.CopyTo(window, 0, 0, key.width, top, 0, 0);
+  m_bars.CopyTo(window, 0, bottom, key.width, key.height - bottom, 0, bottom);
+  m_bars.CopyTo(window, 0, top, left, bottom - top, 0, top);
+  m_bars.CopyTo(window, right, top, key.width - right, bottom - top, right, top);
 }
 
 void CTableForm::ReadHeaderColours() {

@@ -1,7 +1,8 @@
 // CTableForm: the page form of quote tables (type 6) and configurable tables (type 17). The
 // page's data text is the table (forms/table_model.h); the form lays it out with a frozen first
 // column, a horizontal scroll bar over the other columns and a vertical one over the rows,
-// paints it with its colour rules into a back buffer copied to the window in one block, moves
+// paints it with its colour rules into a back buffer copied to the window in one block (the bars
+// round it come from the copy painted last while what they show is the same), moves
 // the selection with the keys, the pen and the scroll bars, opens the selected row's action,
 // and refreshes the table in place on the interval the user chose ("_REFRESHQ").
 //
@@ -10,6 +11,7 @@
 // (RowsHaveColumnCount); a table that fails is not shown.
 #pragma once
 
+#include "core/skin.h"
 #include "forms/page_form.h"
 #include "forms/table_layout.h"
 #include "forms/table_model.h"
@@ -74,6 +76,24 @@ class CTableForm : public CPageForm {
   CRect m_clientRect;
   CRect m_tableRect;           // origin (0, 0); shown at (2, title bar height + 2)
   CMemoryDC m_back;            // the table's rectangle
+  // The bars as last painted, with what they show: a paint copies them again round the table
+  // unless one of these changed or a button is pressed.
+  struct BarsKey {
+    int width = 0;
+    int height = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    bool showBack = false;
+    const CPage* page = nullptr;
+    CUtf8String title;
+    HBITMAP titleImage = nullptr;
+    HBITMAP bottomImage = nullptr;
+    bool operator==(const BarsKey& other) const;
+  };
+  CMemoryDC m_bars;            // the window's size
+  BarsKey m_barsKey;
+  SkinBarState m_barsLayout;   // the bar state painting them left
+  bool m_barsCurrent = false;  // they show no pressed button
   CScrollBar* m_pHScroll = nullptr;  // 7001, created on first need
   CScrollBar* m_pVScroll = nullptr;  // 7002, created on first need
   COLORREF m_backgroundColour = RGB(0, 0, 0);
@@ -118,4 +138,7 @@ class CTableForm : public CPageForm {
   // The colours of a type-17 table from its header fields.
   void ReadHeaderColours();
   void DrawCells(CDC* dc, const CRect& table);
+  BarsKey CurrentBarsKey() const;
+  // The bars onto the window round the table's rectangle, painted again when needed.
+  void CopyBars(CDC* window);
 };

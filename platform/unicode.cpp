@@ -46,7 +46,7 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
     }
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+  if (cp < min || cp > 0x10FFFF || (cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)))) {
     ++i;
     return kReplacement;
   }
@@ -98,9 +98,8 @@ std::u16string Utf8ToUtf16(std::string_view in) {
     }
     const char32_t cp = DecodeUtf8(in, i);
     if (cp >= 0x10000) {
-      const char32_t v = cp - 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+      out.push_back(HighSurrogateOf(cp));
+      out.push_back(LowSurrogateOf(cp));
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
@@ -111,25 +110,17 @@ std::u16string Utf8ToUtf16(std::string_view in) {
 std::string Utf16ToUtf8(std::u16string_view in) {
   std::string out;
   out.reserve(in.size() * 3);
-  for (size_t i = 0; i < in.size(); ++i) {
+  for (size_t i = 0; i < in.size();) {
     // A run of ASCII is copied as it is.
     size_t run = i;
     while (run < in.size() && in[run] < 0x80) ++run;
     if (run > i) {
       AppendAscii(out, in.substr(i, run - i));
-      i = run - 1;
+      i = run;
       continue;
     }
-    const char16_t u = in[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-      const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-      AppendUtf8(out, cp);
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);
-    } else {
-      AppendUtf8(out, u);
-    }
+    const char32_t cp = NextCodePoint(in.data(), in.size(), i);
+    AppendUtf8(out, cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)) ? kReplacement : cp);
   }
   return out;
 }

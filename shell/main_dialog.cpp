@@ -175,6 +175,21 @@ CUtf8String VersionCheckUrl() { return CUtf8String("http://") + GetCurrentServer
 
 bool IsBrowserUrl(const CString& url) { return StartsWithNoCase(url, u"http://") || StartsWithNoCase(url, u"https://"); }
 
+bool OpenInBrowser(const CString& url) {
+  if (!IsBrowserUrl(url)) return false;
+  SHELLEXECUTEINFO info{};
+  info.cbSize = kShellExecuteInfoDeviceSize;
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS;
+  info.hwnd = nullptr;
+  info.lpVerb = u"Open";
+  info.lpFile = url.GetString();
+  info.lpParameters = nullptr;
+  info.lpDirectory = nullptr;
+  info.nShow = SW_SHOW;
+  ::ShellExecuteEx(&info);
+  return true;
+}
+
 }  // namespace home
 
 IMPLEMENT_DYNAMIC(CQuillaMainDialog, CDialog)
@@ -333,17 +348,8 @@ void CQuillaMainDialog::ProcessVersionCheck() {
   prompt.m_strDetail = TildeDecode(answer.text).ToWide();
   KillTimer(TIMER_POLL_VERSION);
   if (prompt.DoModal() != IDOK) return;
-  const CString url = GetVar("UrlVerRefresh").ToWide();
   // Only a web address goes to the browser: the answer must not start programs or open files.
-  if (!home::IsBrowserUrl(url)) return;
-  SHELLEXECUTEINFO info{};
-  info.cbSize = kShellExecuteInfoDeviceSize;
-  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS;
-  info.hwnd = nullptr;
-  info.lpVerb = u"Open";
-  info.lpFile = url.GetString();
-  info.nShow = SW_SHOW;
-  ::ShellExecuteEx(&info);
+  home::OpenInBrowser(GetVar("UrlVerRefresh").ToWide());
 }
 
 CString CQuillaMainDialog::GetIconImageName(int index) {
@@ -371,13 +377,9 @@ void CQuillaMainDialog::DrawBars() {
   GetWindowRect(&window);
   const int width = window.Width();
   const int height = window.Height();
-  CDC* dc = GetDC();
-  if (dc == nullptr) return;
-  CMemoryDC memory(dc, width, height);
-  if (!memory.IsOpen()) {
-    ReleaseDC(dc);
-    return;
-  }
+  CClientDC dc(this);
+  CMemoryDC memory(&dc, width, height);
+  if (!memory.IsOpen()) return;
   memory.FillSolidRect(0, 0, width, height, RGB(0, 0, 0));
 
   HBITMAP top = GetSkinImage(u"top0.png");
@@ -415,8 +417,7 @@ void CQuillaMainDialog::DrawBars() {
   DrawHomeButton(this, &memory);
   DrawBottomButtons(this, &memory, m_nBottomBarHeight);
 
-  memory.CopyTo(dc, 0, 0);
-  ReleaseDC(dc);
+  memory.CopyTo(&dc, 0, 0);
 }
 
 BOOL CQuillaMainDialog::OnEraseBkgnd(CDC* dc) {

@@ -52,6 +52,9 @@ VersionAnswer ParseVersionAnswer(const CUtf8String& answer);
 CUtf8String VersionCheckUrl();
 // Whether the upgrade address may be handed to the browser: only http:// and https:// ones.
 bool IsBrowserUrl(const CString& url);
+// Hands a web address (IsBrowserUrl) to the device's browser; false, opening nothing, for any
+// other text.
+bool OpenInBrowser(const CString& url);
 // A home command: a home icon or a bottom-bar button (or both) and the action it starts.
 struct CommandParam {
   const char* name;   // null: no more parameters

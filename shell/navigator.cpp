@@ -225,20 +225,7 @@ void CQuillaMainDialog::Navigate(CAction* action) {
   } else if (action->code == CUtf8String("openBrowser")) {
     const CNameValue* target = action->FindParam(CUtf8String("browserurl"));
     // Only a web address goes to the browser: a page must not start programs or open files.
-    if (target != nullptr && home::IsBrowserUrl(target->value.ToWide())) {
-      const CString url = target->value.ToWide();
-      SHELLEXECUTEINFO info{};
-      info.cbSize = kShellExecuteInfoDeviceSize;
-      info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS;
-      info.hwnd = nullptr;
-      info.lpVerb = u"Open";
-      info.lpFile = url.GetString();
-      info.lpParameters = nullptr;
-      info.lpDirectory = nullptr;
-      info.nShow = SW_SHOW;
-      ::ShellExecuteEx(&info);
-      return;
-    }
+    if (target != nullptr && home::OpenInBrowser(target->value.ToWide())) return;
     own.reset(new CAction(CUtf8String("CFG_OPENBROWSER"), CUtf8String("失败提示")));
     action = own.get();
   }

@@ -9,6 +9,7 @@
 #include "bench/common/ratio_reporter.h"
 #include "platform/gdi/gdi.h"
 #include "tools/klinegen/kline_walk.h"
+#include "tools/minutegen/market.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ void Prepare(CKLineChart* chart, CDC* dc) {
   g_barWidth = 2;
   chart->RenewVisibleCount();
   chart->SetupZoomBar(0, 0, kWidth, chart->ChartHeight(kHeight));
-  const klinegen::Security& s = klinegen::DemoSecurities()[0];
-  chart->LoadKLineData(CUtf8String(klinegen::DataText(s, klinegen::Walk(s, 242, klinegen::kDemoEndDate)).c_str()));
+  const klinegen::Security& s = market::KLineSecurities()[0];
+  chart->LoadKLineData(CUtf8String(klinegen::DataText(s, market::KLineBars(s)).c_str()));
   chart->InitialiseRange(dc);
 }
 

@@ -1,7 +1,7 @@
 // A full paint of the demo's 60-row, 12-column quote table in the table form at 480x640 (the
-// window's WM_PAINT: background, bars, the table into its back buffer and onto the screen),
-// against one full-screen BitBlt of the same size in the same run. Prints the paint's cost in
-// full-screen blits at the end; the goal is at most 20.
+// window's WM_PAINT: the bars round the table, the table into its back buffer and onto the
+// screen), against one full-screen BitBlt of the same size in the same run. Prints the paint's
+// cost in full-screen blits at the end; the goal is at most 6.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -158,7 +158,7 @@ class BlitReporter : public benchmark::ConsoleReporter {
     const auto blit = times_.find("BM_FullScreenBitBlt");
     if (paint == times_.end() || blit == times_.end() || blit->second <= 0) return;
     const double blits = paint->second / blit->second;
-    std::printf("%-24s = %6.2f full-screen BitBlts (goal <= 20)%s\n", label, blits, blits <= 20 ? "" : "  ABOVE GOAL");
+    std::printf("%-24s = %6.2f full-screen BitBlts (goal <= 6)%s\n", label, blits, blits <= 6 ? "" : "  ABOVE GOAL");
   }
 
  private:

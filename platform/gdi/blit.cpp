@@ -287,46 +287,51 @@ BOOL AlphaBlend(HDC dstHandle, int x, int y, int width, int height, HDC srcHandl
 
 namespace {
 
-// c0 + (c1 - c0) * i / span (the quotient truncated) for i = first, first + 1, …: one division
-// to start, then a step with a carry, exactly the quotients of the formula.
+// c0 + (c1 - c0) * i / span (the quotient truncated toward zero) for i = first, first + 1, …:
+// one division to start, then a step with a carry. With the change's magnitude m and its sign,
+// the quotient is sign * floor(m * i / span), so one non-negative remainder does.
 class GradientChannel {
  public:
   GradientChannel(long long c0, long long c1, long long span, long long first)
-      : base_(c0), span_(span), q_((c1 - c0) * first / span), r_((c1 - c0) * first % span),
-        stepQ_((c1 - c0) / span), stepR_((c1 - c0) % span) {}
-  long long Value() const { return base_ + q_; }
+      : base_(c0), sign_(c1 < c0 ? -1 : 1), span_(span), q_(Magnitude(c0, c1) * first / span),
+        r_(Magnitude(c0, c1) * first % span), stepQ_(Magnitude(c0, c1) / span), stepR_(Magnitude(c0, c1) % span) {}
+  long long Value() const { return base_ + sign_ * q_; }
   void Next() {
-    q_ += stepQ_;
     r_ += stepR_;
-    // The carry without a branch: it comes at no regular interval.
-    const long long carry = static_cast<long long>(r_ >= span_) - static_cast<long long>(r_ <= -span_);
-    r_ -= carry * span_;
-    q_ += carry;
+    const bool carry = r_ >= span_;
+    r_ -= carry ? span_ : 0;
+    q_ += stepQ_ + (carry ? 1 : 0);
   }
 
  private:
-  long long base_, span_, q_, r_, stepQ_, stepR_;
+  static long long Magnitude(long long c0, long long c1) { return c1 < c0 ? c0 - c1 : c1 - c0; }
+  long long base_, sign_, span_, q_, r_, stepQ_, stepR_;
 };
 
-// The colours of a gradient from a to b over span, from position first on, one at a time.
+// The colours of a gradient from a to b over span, from position first on.
 class GradientColours {
  public:
   GradientColours(const TRIVERTEX& a, const TRIVERTEX& b, long long span, long long first)
       : grey_(a.Red == a.Green && a.Red == a.Blue && b.Red == b.Green && b.Red == b.Blue),
         red_(a.Red, b.Red, span, first), green_(a.Green, b.Green, span, first), blue_(a.Blue, b.Blue, span, first) {}
-  std::uint32_t Colour() const {
-    if (grey_) return static_cast<std::uint32_t>(red_.Value() >> 8) * 0x010101u;
-    return static_cast<std::uint32_t>(((red_.Value() >> 8) << 16) | ((green_.Value() >> 8) << 8) | (blue_.Value() >> 8));
-  }
-  void Next() {
-    red_.Next();
-    if (grey_) return;
-    green_.Next();
-    blue_.Next();
+  // put(colour) for count positions in turn; the three channels of a grey gradient run alike,
+  // so only one is stepped.
+  template <typename Put>
+  void Each(std::size_t count, Put put) {
+    if (grey_) {
+      for (std::size_t i = 0; i < count; ++i, red_.Next()) put(static_cast<std::uint32_t>(red_.Value() >> 8) * 0x010101u);
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      put(static_cast<std::uint32_t>(((red_.Value() >> 8) << 16) | ((green_.Value() >> 8) << 8) | (blue_.Value() >> 8)));
+      red_.Next();
+      green_.Next();
+      blue_.Next();
+    }
   }
 
  private:
-  bool grey_;  // the three channels run alike: one is stepped
+  bool grey_;
   GradientChannel red_, green_, blue_;
 };
 
@@ -356,23 +361,29 @@ BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh
     // Clip rectangle by clip rectangle: a vertical gradient steps its colour down the rows and
     // fills each; a horizontal one makes its row of colours once and copies it.
     if (!vertical) {
-      colours.clear();
-      for (GradientColours g(a, b, r - l, left - l); colours.size() < static_cast<std::size_t>(right - left); g.Next())
-        colours.push_back(g.Colour());
+      colours.resize(static_cast<std::size_t>(right - left));
+      std::uint32_t* out = colours.data();
+      GradientColours(a, b, r - l, left - l).Each(colours.size(), [&out](std::uint32_t c) { *out++ = c; });
     }
     for (const Rect& c : p.clip()) {
       const int cl = std::max(left, c.left), cr = std::min(right, c.right);
       const int ct = std::max(top, c.top), cb = std::min(bottom, c.bottom);
       if (cl >= cr || ct >= cb) continue;
+      const std::size_t stride = static_cast<std::size_t>(p.target().width);
+      std::uint32_t* row = p.target().Row(ct) + cl;
+      const int width = cr - cl;
       if (vertical) {
-        GradientColours g(a, b, bt - t, ct - t);
-        for (int y = ct; y < cb; ++y, g.Next()) {
-          std::uint32_t* row = p.target().Row(y);
-          const std::uint32_t colour = g.Colour();
-          for (int x = cl; x < cr; ++x) row[x] = colour;
-        }
+        GradientColours(a, b, bt - t, ct - t).Each(static_cast<std::size_t>(cb - ct), [&](std::uint32_t colour) {
+          if (width == 2) {
+            row[0] = colour;
+            row[1] = colour;
+          } else {
+            std::fill_n(row, width, colour);
+          }
+          row += stride;
+        });
       } else {
-        for (int y = ct; y < cb; ++y) std::copy(colours.begin() + (cl - left), colours.begin() + (cr - left), p.target().Row(y) + cl);
+        for (int y = ct; y < cb; ++y, row += stride) std::copy_n(colours.data() + (cl - left), width, row);
       }
     }
   }

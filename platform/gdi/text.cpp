@@ -24,6 +24,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/text_layout.h"
+#include "platform/unicode.h"
 
 namespace quilla::gdi {
 
@@ -321,14 +322,7 @@ FontLibrary& Library() {
   return *lib;
 }
 
-char32_t Decode(const char16_t* s, int n, int& i) {
-  const char16_t c = s[i++];
-  if (c >= 0xD800 && c < 0xDC00 && i < n && s[i] >= 0xDC00 && s[i] < 0xE000) {
-    const char16_t d = s[i++];
-    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (static_cast<char32_t>(d) - 0xDC00);
-  }
-  return c;
-}
+char32_t Decode(const char16_t* s, int n, int& i) { return unicode::NextCodePoint(s, n, i); }
 
 bool IsCjk(char32_t ch) {
   return (ch >= 0x2E80 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +66,7 @@ CUtf8String Answer(int security, int mn) {
 // The minute data text of the demo's minutes from .. to - 1.
 std::string Data(int security, int from, int to) { return minutegen::DataText(Demo(security), DemoDay(security), from, to); }
 
-CString RequestUrl(int mn, const char* code = "600000") {
+CString RequestUrl(int mn, const char* code = Demo(0).code) {
   return CString(u"http://127.0.0.5:8080/K9/Data?TP=1&MN=") + CUtf8String::FromInt(mn).ToWide() + u"&SC=" +
          CUtf8String(code).ToWide();
 }
@@ -123,9 +125,9 @@ TEST_F(IntradayFormTest, OpensOnTheDemosMorning) {
     EXPECT_EQ(c.totalMinutes, 241);
     EXPECT_EQ(c.capacity, 242);
     EXPECT_TRUE(c.HasSessions());
-    EXPECT_STREQ(c.code.GetString(), "600000");
-    EXPECT_STREQ(c.name.GetString(), "浦发银行");
-    EXPECT_EQ(c.prevClose, 10480);
+    EXPECT_STREQ(c.code.GetString(), Demo(0).code);
+    EXPECT_STREQ(c.name.GetString(), Demo(0).name);
+    EXPECT_EQ(c.prevClose, std::llround(Demo(0).prevClose * 1000.0));
     EXPECT_EQ(c.Minute(0).price, minutegen::Thousandths(Demo(0), DemoDay(0)[0].price));
     // The page's variables come first: its refresh setting counts.
     EXPECT_EQ(form_->m_refreshMode, 2);
@@ -412,7 +414,7 @@ TEST_F(IntradayFormTest, TheFavouritesButtonRunsTheInfoMineAction) {
   Tap((fav.left + fav.right) / 2, (fav.top + fav.bottom) / 2);
   ASSERT_NE(form_->m_pPendingAction, nullptr);
   EXPECT_STREQ(form_->m_pPendingAction->code.GetString(), "info_mine");
-  EXPECT_STREQ(form_->m_pPendingAction->GetParamValue("SecuCode").GetString(), "600000");
+  EXPECT_STREQ(form_->m_pPendingAction->GetParamValue("SecuCode").GetString(), Demo(0).code);
 }
 
 TEST_F(IntradayFormTest, TheLinkRowOpensAtOnce) {
@@ -420,12 +422,12 @@ TEST_F(IntradayFormTest, TheLinkRowOpensAtOnce) {
   EXPECT_FALSE(form_->ActivateItem(1));
   EXPECT_TRUE(form_->ActivateItem(0));
   ASSERT_NE(form_->m_pPendingAction, nullptr);
-  EXPECT_STREQ(form_->m_pPendingAction->BuildUrl().GetString(), "StockInfo?SC=600000");
+  EXPECT_EQ(std::string(form_->m_pPendingAction->BuildUrl().GetString()), std::string("StockInfo?SC=") + Demo(0).code);
 }
 
 TEST_F(IntradayFormTest, WithoutMinutesKeysAndTapsDrawNoReadOut) {
   CPage* page = DemoPage(0);
-  static_cast<CChartPage*>(page)->GetDrawData(0)->data = "1,0,600000,name,10480,notarmoured";
+  static_cast<CChartPage*>(page)->GetDrawData(0)->data = CUtf8String((std::string("1,0,") + Demo(0).code + ",name,10480,notarmoured").c_str());
   Open(page);
   CIntradayChart& c = Chart();
   EXPECT_EQ(c.loaded, 0);

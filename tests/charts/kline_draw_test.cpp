@@ -9,6 +9,7 @@
 #include "charts/indicators/indicators.h"
 #include "kline_test_data.h"
 #include "tools/klinegen/kline_walk.h"
+#include "tools/minutegen/market.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ using charttest::Canvas;
 
 // The demo's first security, its newest count bars.
 CUtf8String DemoText(int count) {
-  const klinegen::Security& s = klinegen::DemoSecurities()[0];
-  return CUtf8String(klinegen::DataText(s, klinegen::Walk(s, count, klinegen::kDemoEndDate)).c_str());
+  const klinegen::Security& s = market::KLineSecurities()[0];
+  const std::vector<klinegen::WalkBar> bars = market::KLineBars(s);
+  const std::vector<klinegen::WalkBar> newest(bars.end() - std::min<size_t>(bars.size(), static_cast<size_t>(count)), bars.end());
+  return CUtf8String(klinegen::DataText(s, newest).c_str());
 }
 
 class KLineDrawTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "platform/win/host.h"
 #include "shell/http_wait_form.h"
 #include "tools/klinegen/kline_walk.h"
+#include "tools/minutegen/market.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ class KLineFormTest : public CustomFormTest {
     g_barWidth = 2;
     CustomFormTest::TearDown();
   }
-  // The demo's page of the security (0: 600000 with a link row, 1: 000001).
+  // The demo's page of the security (0: the first with a link row, 1: the second).
   static CPage* DemoPage(int security) {
-    const klinegen::Security& s = klinegen::DemoSecurities()[static_cast<size_t>(security)];
-    const std::string file = klinegen::PageFile(s, klinegen::Walk(s, klinegen::kDemoBars, klinegen::kDemoEndDate));
+    const klinegen::Security& s = market::KLineSecurities()[static_cast<size_t>(security)];
+    const std::string file = klinegen::PageFile(s, market::KLineBars(s));
     return ReadWaitReply(CUtf8String(file.c_str()));
   }
   // Opens the page in a modeless form on a screen of the size. Without a page manager an action
@@ -71,8 +72,8 @@ TEST_F(KLineFormTest, OpensOnTheNewestBars) {
     Open(DemoPage(0), size.first, size.second);
     const CKLineChart& c = Chart();
     EXPECT_EQ(c.BarCount(), 242);
-    EXPECT_STREQ(c.code.GetString(), "600000");
-    EXPECT_STREQ(c.name.GetString(), "浦发银行");
+    EXPECT_STREQ(c.code.GetString(), market::KLineSecurities()[0].code);
+    EXPECT_STREQ(c.name.GetString(), market::KLineSecurities()[0].name);
     EXPECT_EQ(c.cursor, 241);
     EXPECT_EQ(c.warmUp, 20);
     EXPECT_EQ(c.firstVisible, 242 - c.visibleCount);

@@ -58,6 +58,33 @@ TEST(HostOptions, BadValuesAreRefused) {
   }
 }
 
+// The window's zoom when none is given: the largest at which the phone fits the display's usable
+// area upright and turned.
+TEST(HostOptions, TheZoomThatFitsTheDisplay) {
+  const struct {
+    int w, h, usableW, usableH, zoom;
+  } cases[] = {
+      {240, 320, 1920, 1040, 3},  // 960 high
+      {480, 640, 1920, 1040, 1},  // not 960x1280
+      {320, 240, 1920, 1040, 3},  // landscape: turned it is 960 high too
+      {640, 480, 1920, 1040, 1},
+      {240, 320, 1366, 728, 2},
+      {240, 320, 1024, 768, 2},
+      {240, 320, 3840, 2160, 6},
+      {240, 320, 8000, 8000, 8},  // at most 8
+      {480, 640, 600, 400, 1},    // at least 1, even when it does not fit
+      {240, 320, 960, 960, 3},    // exactly fits
+      {240, 320, 959, 2000, 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(quilla::host::FittingZoom(c.w, c.h, c.usableW, c.usableH), c.zoom)
+        << c.w << "x" << c.h << " on " << c.usableW << "x" << c.usableH;
+  // Without --zoom the host asks the display; an explicit one is kept.
+  std::string error;
+  EXPECT_EQ(Parse({}, &error)->zoom, 0);
+  EXPECT_EQ(Parse({"--zoom", "2"}, &error)->zoom, 2);
+}
+
 class HostRoot : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -18,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/host.h"
+#include "tests/support/download_worker.h"
 
 namespace formstest {
 
@@ -81,40 +82,10 @@ inline void Tap(int x, int y) {
   Pump();
 }
 
-// The requests of the queue for a window, in order.
-inline std::vector<CDownloadRequest*> RequestsFor(HWND hwnd) {
-  std::vector<CDownloadRequest*> out;
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
-    auto* r = static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-    if (r->hwnd == hwnd) out.push_back(r);
-  }
-  return out;
-}
-
-// Deletes every queued request (no worker runs in these tests).
-inline void ClearRequests() {
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i) delete static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-  g_downloadRequests.RemoveAll();
-}
-
-// Serves the window's request for the URL with the body, as the worker does, and posts
-// WM_DOWNLOAD_DONE.
-inline bool Serve(HWND hwnd, const CString& url, const CUtf8String& body) {
-  {
-    std::lock_guard<std::mutex> lock(g_downloadBusy);
-    for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
-      auto* r = static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-      if (r->hwnd == hwnd && r->url == url && !r->done) {
-        r->body = body;
-        r->done = 1;
-        return PostMessage(hwnd, WM_DOWNLOAD_DONE, 0, 0) != FALSE;
-      }
-    }
-  }
-  return false;
-}
+// The download worker as these tests play it.
+using testsupport::ClearRequests;
+using testsupport::RequestsFor;
+using testsupport::Serve;
 
 class FormsTest : public ::testing::Test {
  protected:

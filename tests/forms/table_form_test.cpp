@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/command_ids.h"
 #include "core/download_queue.h"
+#include "core/history.h"
+#include "core/skin.h"
 #include "core/tilde_codec.h"
 #include "custom_form_fixture.h"
 #include "shell/http_wait_form.h"
@@ -176,6 +180,60 @@ TEST_F(TableFormTest, QuoteTableAtBothSizesAndAfterATurn) {
     EXPECT_GT(formstest::CountPixels(RowRect(0), RGB(51, 173, 212)), 0);
     formstest::Shot("table_form_quote_" + std::to_string(size.height) + "x" + std::to_string(size.width));
     form_->DestroyWindow();
+  }
+}
+
+// A repaint keeps the bars it painted last unless what they show has changed: each repaint gives
+// the screen that painting the bars whole and the table over them gives, and leaves the bars'
+// layout for the hit tests as that does.
+TEST_F(TableFormTest, RepaintsShowTheBarsAsTheyAreNow) {
+  Open(TablePage(6, QuoteData(60), false));
+  const quilla::gdi::Surface& screen = quilla::win::Screen();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}},
+      {"a history entry", [] { PushHistoryUrl(U("QT?SecuCode=600002")); }},
+      {"a top button pressed", [] { g_topButtonDown = 1; }},
+      {"the press shown", [] {}},
+      {"a bottom button pressed", [] { g_bottomButtonDown = 2; }},
+      {"the home button pressed", [] { g_homeButtonDown = 0; }},
+      {"the history emptied", [] { ClearHistory(); }},
+      {"another screen's bars painted since",
+       [] {
+         g_topBarHeight = 1;
+         g_topButtonCount = 4;
+         g_bottomBarHeight = 1;
+         g_homeButtonRect = RECT{0, 0, 1, 1};
+       }},
+      {"a turn", [] { quilla::win::Rotate(); }},
+      {"nothing changed after the turn", [] {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    formstest::Pump();
+    step.change();
+    const SkinBarState pressed = g_skinBarState;
+    form_->Invalidate(FALSE);
+    formstest::Pump();
+    const std::vector<std::uint32_t> shown = screen.pixels;
+    const SkinBarState layout = g_skinBarState;
+
+    g_topButtonDown = pressed.topButtonDown;
+    g_bottomButtonDown = pressed.bottomButtonDown;
+    g_homeButtonDown = pressed.homeButtonDown;
+    if (CDC* window = form_->GetDC()) {
+      form_->DrawBars(window);
+      form_->ReleaseDC(window);
+    }
+    form_->RedrawTable();
+    EXPECT_TRUE(shown == screen.pixels);
+    EXPECT_EQ(layout.topBarHeight, g_topBarHeight);
+    EXPECT_EQ(layout.topButtonCount, g_topButtonCount);
+    EXPECT_EQ(layout.bottomBarHeight, g_bottomBarHeight);
+    EXPECT_TRUE(::EqualRect(&layout.homeButtonRect, &g_homeButtonRect));
   }
 }
 

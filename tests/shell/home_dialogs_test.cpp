@@ -26,6 +26,7 @@
 #include "shell/main_dialog.h"
 #include "shell/quilla_app.h"
 #include "shell/upgrade_dialog.h"
+#include "tests/support/download_worker.h"
 
 namespace {
 
@@ -41,35 +42,10 @@ void WriteImage(const fs::path& folder, const char* name, int w, int h, std::uin
   ASSERT_TRUE(quilla::gdi::WritePng(s, (folder / name).string()));
 }
 
-std::vector<CDownloadRequest*> RequestsFor(HWND hwnd) {
-  std::vector<CDownloadRequest*> out;
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
-    auto* r = static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-    if (r->hwnd == hwnd) out.push_back(r);
-  }
-  return out;
-}
-
-void ClearRequests() {
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i) delete static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-  g_downloadRequests.RemoveAll();
-}
-
-// Answers the window's request as the worker does, and tells the window.
-bool Serve(HWND hwnd, const CString& url, const CUtf8String& body) {
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
-    auto* r = static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-    if (r->hwnd == hwnd && r->url == url && !r->done) {
-      r->body = body;
-      r->done = 1;
-      return ::PostMessage(hwnd, WM_DOWNLOAD_DONE, 0, 0) != FALSE;
-    }
-  }
-  return false;
-}
+// The download worker as these tests play it.
+using testsupport::ClearRequests;
+using testsupport::RequestsFor;
+using testsupport::Serve;
 
 void Pump() {
   quilla::win::PaintAll();

@@ -23,6 +23,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/win/host.h"
 #include "shell/quilla_app.h"
+#include "tests/support/download_worker.h"
 
 namespace hotktest {
 
@@ -89,36 +90,10 @@ inline void SetScreen(int width, int height) {
   LoadSkinImages(theApp.m_strImageFolder);
 }
 
-inline std::vector<CDownloadRequest*> RequestsFor(HWND hwnd) {
-  std::vector<CDownloadRequest*> out;
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
-    auto* r = static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-    if (r->hwnd == hwnd) out.push_back(r);
-  }
-  return out;
-}
-
-inline void ClearRequests() {
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i)
-    delete static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-  g_downloadRequests.RemoveAll();
-}
-
-// Serves the window's request for the URL as the worker does, and posts WM_DOWNLOAD_DONE.
-inline bool Serve(HWND hwnd, const CString& url, const CUtf8String& body) {
-  std::lock_guard<std::mutex> lock(g_downloadBusy);
-  for (int i = 0; i < g_downloadRequests.GetCount(); ++i) {
-    auto* r = static_cast<CDownloadRequest*>(g_downloadRequests.GetAt(i));
-    if (r->hwnd == hwnd && r->url == url && !r->done) {
-      r->body = body;
-      r->done = 1;
-      return PostMessage(hwnd, WM_DOWNLOAD_DONE, 0, 0) != FALSE;
-    }
-  }
-  return false;
-}
+// The download worker as these tests play it.
+using testsupport::ClearRequests;
+using testsupport::RequestsFor;
+using testsupport::Serve;
 
 // Runs its steps one after the other on the UI thread, each after the input the previous one
 // injected has been handled (a step that presses "←" needs one more step for the backspace,

@@ -45,25 +45,18 @@ std::vector<int> TradingDays(int count, int endDate) {
 
 }  // namespace
 
-const std::vector<Security>& DemoSecurities() {
-  static const std::vector<Security> securities = {
-      {"600000", "浦发银行", 1, 600000u, 10.52, 0.38},
-      {"000001", "平安银行", 0, 1u, 12.31, 1.02},
-  };
-  return securities;
-}
-
-std::vector<WalkBar> Walk(const Security& security, int count, int endDate) {
+std::vector<WalkBar> Walk(const Security& security, int count, const WalkBar& today) {
   std::mt19937 random(security.seed);
-  const std::vector<int> dates = TradingDays(count, endDate);
+  const int before = std::max(0, count - 1);
+  std::vector<int> dates = TradingDays(before + 1, today.date);
+  dates.pop_back();  // today's
   struct Day {
     double open, high, low, close, volume;
   };
   std::vector<Day> days;
   double previous = 10.0;
-  for (int i = 0; i < count; ++i) {
-    double change = (Uniform(&random) - 0.5) * 0.06 + 0.0004;
-    if (i == count - 1) change = security.lastChangePercent / 100.0;
+  for (int i = 0; i < before; ++i) {
+    const double change = (Uniform(&random) - 0.5) * 0.06 + 0.0004;
     const double open = previous * (1.0 + (Uniform(&random) - 0.5) * 0.012);
     const double close = previous * (1.0 + change);
     const double high = std::max(open, close) * (1.0 + Uniform(&random) * 0.015);
@@ -72,19 +65,20 @@ std::vector<WalkBar> Walk(const Security& security, int count, int endDate) {
     days.push_back({open, high, low, close, volume});
     previous = close;
   }
-  // Scaled so that the last close is the one the quote list shows.
-  const double factor = count > 0 ? security.lastClose / days.back().close : 1.0;
+  // Scaled so that the day before today closes on the security's previous close.
+  const double factor = before > 0 ? security.prevClose / days.back().close : 1.0;
   std::vector<WalkBar> bars;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < before; ++i) {
     const Day& d = days[static_cast<size_t>(i)];
     const double open = Cents(d.open * factor);
-    const double close = i == count - 1 ? security.lastClose : Cents(d.close * factor);
+    const double close = i == before - 1 ? security.prevClose : Cents(d.close * factor);
     const double high = std::max({Cents(d.high * factor), open, close});
     const double low = std::min({Cents(d.low * factor), open, close});
     const double amount = std::round(d.volume * (open + close) / 2.0);
     bars.push_back({dates[static_cast<size_t>(i)], static_cast<float>(open), static_cast<float>(high),
                     static_cast<float>(low), static_cast<float>(close), amount, d.volume});
   }
+  if (count > 0) bars.push_back(today);
   return bars;
 }
 

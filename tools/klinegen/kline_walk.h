@@ -15,8 +15,7 @@ struct Security {
   const char* name;
   int format;  // 0: 28-byte records (singles), 1: 36-byte records (doubles for amount and volume)
   std::uint32_t seed;
-  double lastClose;          // the walk is scaled to end on this close
-  double lastChangePercent;  // and its last day changes by this much
+  double prevClose;  // the walk is scaled to end on this close the day before the last
 };
 
 // One trading day as sent: prices in currency units (cents, as singles), amount and volume whole.
@@ -26,11 +25,9 @@ struct WalkBar {
   double amount, volume;
 };
 
-// The two securities of the demo.
-const std::vector<Security>& DemoSecurities();
-
-// count trading days (weekdays) ending on endDate (YYYYMMDD, itself a weekday).
-std::vector<WalkBar> Walk(const Security& security, int count, int endDate);
+// count trading days (weekdays) ending on today's bar (its date a weekday): the days before it a
+// walk that closes on the security's prevClose the day before.
+std::vector<WalkBar> Walk(const Security& security, int count, const WalkBar& today);
 
 // The record bytes of the bars in the security's format.
 std::vector<unsigned char> Records(const std::vector<WalkBar>& bars, int format);
@@ -44,9 +41,8 @@ std::string DataText(const Security& security, const std::vector<WalkBar>& bars)
 // The whole page file: a type "1" package holding the K-line page with its actions.
 std::string PageFile(const Security& security, const std::vector<WalkBar>& bars);
 
-// The number of bars and the last day of the demo's walks.
+// The number of bars of the demo's walks.
 constexpr int kDemoBars = 242;
-constexpr int kDemoEndDate = 20080530;
 
 // The page file's name in the demo's page folder: "kline_<code>.page".
 std::string PageFileName(const Security& security);

@@ -1,10 +1,12 @@
 // quilla-minutegen DIR: writes the demo's intraday pages (minute_<code>.page), their minute
-// lines (minutes_<code>.txt) and the refresh answers' pages (data_<code>.page) into the page
-// folder DIR.
+// lines (minutes_<code>.txt), the refresh answers' pages (data_<code>.page) and the pages of the
+// market's snapshot (market.h: the lists, the quotes, the panels, the ticker, routes.txt) into
+// the page folder DIR.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tools/minutegen/market.h"
 #include "tools/minutegen/minute_walk.h"
 
 namespace {
@@ -38,5 +40,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (const market::File& file : market::QuotePages())
+    if (!Write(folder + "/" + file.name, file.text)) return 1;
   return 0;
 }

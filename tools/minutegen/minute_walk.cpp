@@ -31,8 +31,9 @@ std::string Action(const std::string& code, const std::string& label) {
 
 const std::vector<Security>& DemoSecurities() {
   static const std::vector<Security> securities = {
-      {"600000", "浦发银行", "0", 1, "0930,121,1300,120,1500", 600001u, 10.48, true},
-      {"00888", "港岛电讯", "1", 0, "", 888u, 23.45, false},
+      {"608035", "岚川科技", "0", 1, "0930,121,1300,120,1500", 600001u, 10.48, 1},
+      {"79888", "屿港电讯", "1", 0, "", 888u, 23.45, -1},
+      {"008127", "沐川银行", "0", 0, "0930,121,1300,120,1500", 1u, 12.19, 0},
   };
   return securities;
 }
@@ -88,7 +89,7 @@ std::string PageFile(const Security& security, const std::vector<Minute>& day, i
   if (*security.sessionTable != '\0') page += std::string("<a10>") + security.sessionTable + "</a10>";
   page += "</drawData>";
   page += Action("info_mine?T=1&TA=2&SecuCode=" + code, "加自选");
-  if (security.hasKLine) page += Action("kline?KN=&SecuCode=" + code, "日K线");
+  if (security.klineFormat >= 0) page += Action("kline?KN=&SecuCode=" + code, "日K线");
   page += Action("DefaultPage", "行情");
   page += "<listItem><actionCode>StockInfo?SC=" + code + "</actionCode><shortLabel>" +
           ArmouredText(code + " " + security.name + " 个股资料") + "</shortLabel></listItem>";

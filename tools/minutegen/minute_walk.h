@@ -21,7 +21,7 @@ struct Security {
   const char* sessionTable;  // the a10 text; empty for the default day
   std::uint32_t seed;
   double prevClose;          // currency units
-  bool hasKLine;             // the demo also has its K-line page
+  int klineFormat;           // the K-line page's record format (klinegen::Security); -1: no K-line page
 };
 
 // One minute as sent: the price in currency units (cents, as a single in format 0) and the
@@ -31,8 +31,8 @@ struct Minute {
   double volume;
 };
 
-// The two securities of the demo: 600000 with two sessions in a table, 00888 on a market
-// quoted late, without a table.
+// The demo's charted securities (invented): the first and the third with two sessions in a table
+// and K-line pages, the second on a market quoted late, without a table and without a K-line page.
 const std::vector<Security>& DemoSecurities();
 
 // The minute points of a trading day, the minutes the page holds, and the minutes a refresh

@@ -65,7 +65,7 @@ void Draw(quilla::gdi::Surface& surface) {
 
   // Candles: red when the day closed higher, green when lower; the five-day average in orange.
   Walk walk;
-  int close = 300;
+  int close = priceTop + 80;  // near the top-left corner, where the picture page opens
   std::vector<POINT> average;
   std::vector<int> closes;
   const int step = (right - left) / kCandles;

@@ -28,7 +28,7 @@
 #include "shell/local_pages.h"
 #include "shell/page_manager.h"
 #include "tests/e2e/fixture.h"
-#include "tools/klinegen/kline_walk.h"
+#include "tools/minutegen/market.h"
 #include "tools/pageserver/page_server.h"
 
 namespace {
@@ -48,7 +48,7 @@ std::string ReadText(const fs::path& path) {
 }
 
 // The security the pages' templates are filled in with: the first one with charts.
-std::string SampleCode() { return klinegen::DemoSecurities()[0].code; }
+std::string SampleCode() { return market::KLineSecurities()[0].code; }
 
 // A page file's action text as the server sends it: "~{…}" armoured, the query's values it
 // fills in ("${q:…}", "${codes:…}") the sample security's code.

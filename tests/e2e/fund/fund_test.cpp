@@ -137,7 +137,7 @@ TEST_F(FundCharts, TheDemoListOpensBothChartsAtBothSizes) {
       EXPECT_EQ(run.status, 0) << run.Log();
       EXPECT_TRUE(InOrder(run.lines, {"modal-begin CCustomForm", "modal-begin CJJCustomForm"})) << run.Log();
       ASSERT_EQ(run.PageRequests(c.code).size(), 1u);
-      EXPECT_NE(run.PageRequests(c.code)[0].target.find("FC=160105"), std::string::npos);
+      EXPECT_NE(run.PageRequests(c.code)[0].target.find("FC=169501"), std::string::npos);
       Picture p;
       ASSERT_TRUE(ReadPng(shot, &p));
       Plot plot;

@@ -115,7 +115,7 @@ std::string Fixed(long long v, int decimals, bool sign) {
   return (v < 0 ? "-" : sign ? "+" : "") + digits;
 }
 
-// The read-out of minute m of the demo's first security, from the generator's numbers: 600000
+// The read-out of minute m of the demo's first security, from the generator's numbers: it
 // trades in two sessions from 09:30, its prices below 1,000.000 have 3 decimals, and its day's
 // average is not checked here (the average line is the model's).
 std::vector<std::string> ExpectedReadout(int m) {
@@ -152,7 +152,7 @@ std::string Keys(const std::string& name, int times) {
 std::string Tick(int ms) { return "advance " + std::to_string(ms) + "\nidle 10000\n"; }
 
 // The refresh requests of a run, as their MN values in order.
-std::vector<int> AskedMinutes(const HostRun& run, const char* code = "600000") {
+std::vector<int> AskedMinutes(const HostRun& run, const char* code = Demo(0).code) {
   std::vector<int> out;
   for (const LoggedRequest& r : run.PageRequests("Data")) {
     const std::string target = r.target;
@@ -181,7 +181,7 @@ TEST_F(Intraday, TheChartAtBothSizesAndTurned) {
     EXPECT_TRUE(InOrder(run.lines, {"modal-begin CHCustomForm2"}));
     const std::vector<LoggedRequest> asked = run.PageRequests("minute");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].target.find("SecuCode=600000"), std::string::npos);
+    EXPECT_NE(asked[0].target.find(std::string("SecuCode=") + Demo(0).code), std::string::npos);
     EXPECT_TRUE(AskedMinutes(run).empty());
 
     Reference expected(s, 0, Root());

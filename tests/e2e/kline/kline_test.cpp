@@ -22,15 +22,14 @@
 #include "tests/e2e/fixture.h"
 #include "tests/support/chart_surface.h"
 #include "tools/klinegen/kline_walk.h"
+#include "tools/minutegen/market.h"
 
 namespace {
 
 using namespace e2e;
 
-const klinegen::Security& Demo(int security) { return klinegen::DemoSecurities()[static_cast<size_t>(security)]; }
-std::vector<klinegen::WalkBar> DemoWalk(int security) {
-  return klinegen::Walk(Demo(security), klinegen::kDemoBars, klinegen::kDemoEndDate);
-}
+const klinegen::Security& Demo(int security) { return market::KLineSecurities()[static_cast<size_t>(security)]; }
+std::vector<klinegen::WalkBar> DemoWalk(int security) { return market::KLineBars(Demo(security)); }
 
 // The chart as the K-line form lays it out and draws it on the screen, from the demo's page.
 class Reference {
@@ -133,7 +132,7 @@ std::string Keys(const std::string& name, int times) {
 
 class KLine : public DeviceTest {
  protected:
-  // Home, 行情, 沪深A股, then the security's row (0: 600000, 2: 000001): its chart.
+  // Home, 行情, 沪深A股, then the security's row (0: the first K-line security, 2: the second): its chart.
   static std::string ToTheChart(const Screen& s, int row) {
     return UpToTheHomeScreen() + Tap(HomeIcon(1, s)) + WaitForPage() + Tap(ListRow(0, s)) + WaitForPage() +
            Tap(ListRow(row, s)) + "wait-window CHCustomForm 20000\nidle 10000\n";
@@ -155,7 +154,7 @@ TEST_F(KLine, CursorByKeysAndTapThenZoomAtBothSizes) {
     const std::vector<LoggedRequest> asked = run.PageRequests("kline");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].target.find("KN="), std::string::npos);
-    EXPECT_NE(asked[0].target.find("SecuCode=600000"), std::string::npos);
+    EXPECT_NE(asked[0].target.find(std::string("SecuCode=") + Demo(0).code), std::string::npos);
 
     Reference expected(s, 0, Root());
     CKLineChart& c = expected.chart;
@@ -277,13 +276,16 @@ TEST_F(KLine, QuickEntryOpensTheChartOfTheTypedCode) {
     return std::string();
   };
   const fs::path chart = ScreenFile("quick-entry-chart");
-  run = Run(open + key(u"000") + key(u"0") + key(u"0") + key(u"1") + key(u"K线") +
+  // The second security's code, typed digit by digit on the keypad.
+  std::string typed;
+  for (const char* d = Demo(1).code; *d; ++d) typed += key(std::u16string(1, static_cast<char16_t>(*d)).c_str());
+  run = Run(open + typed + key(u"K线") +
                 "wait-window CHCustomForm 20000\n" + Shot(chart) + "quit\n",
             s);
   ASSERT_EQ(run.status, 0) << run.Log();
   const std::vector<LoggedRequest> asked = run.PageRequests("kline");
   ASSERT_EQ(asked.size(), 1u) << run.Log();
-  EXPECT_NE(asked[0].target.find("SecuCode=000001"), std::string::npos) << asked[0].target;
+  EXPECT_NE(asked[0].target.find(std::string("SecuCode=") + Demo(1).code), std::string::npos) << asked[0].target;
   Reference expected(s, 1, Root());
   EXPECT_EQ(expected.Differences(Read(chart)), 0) << chart;
 }

@@ -35,7 +35,7 @@ std::string Settle(Point p) { return DeviceTest::Tap(p) + Idle(); }
 std::string Quotes(const Screen& s) { return ToPage(DeviceTest::HomeIcon(1, s)); }
 // 行情 → 图示行情 (its fourth row), the list of the pages the generic form paints itself.
 std::string QuoteViews(const Screen& s) { return Quotes(s) + ToPage(DeviceTest::ListRow(3, s)); }
-// 行情 → 沪深A股 → 600000 浦发银行: its daily K-line chart.
+// 行情 → 沪深A股 → its first security: its daily K-line chart.
 std::string KLineChart(const Screen& s) {
   return Quotes(s) + ToPage(DeviceTest::ListRow(0, s)) + ToForm(DeviceTest::ListRow(0, s), "CHCustomForm");
 }
@@ -56,12 +56,12 @@ Point HomeButton(const Screen& s) {
   const Bars b = DeviceTest::SkinBars(s);
   return Point{b.homeWidth / 2, s.height - b.bottomHeight / 2};
 }
-// 自选股 → 600000 浦发银行, a quote page whose first button is 加自选.
+// 自选股 → its first security, a quote page whose first button is 加自选.
 std::string FavouriteQuote(const Screen& s) {
   return ToPage(DeviceTest::HomeIcon(0, s)) + Settle(DeviceTest::ListRow(1, s));
 }
 std::string FavouriteAdded(const Screen& s) { return FavouriteQuote(s) + Settle(DeviceTest::BarButton(0, s)); }
-// 系统 → 系统设置 → 自动刷新设置 → 15秒刷新一次, then 行情 → 分时走势 (row 8) → 600000 浦发银行: its
+// 系统 → 系统设置 → 自动刷新设置 → 15秒刷新一次, then 行情 → 分时走势 (row 8) → its first security: its
 // intraday chart, refreshed three times on the way, each refresh bringing the next minutes.
 std::string IntradayChart(const Screen& s) {
   std::string script = SettingsMenu(s) + Settle(DeviceTest::ListRow(3, s)) + Settle(DeviceTest::ListRow(0, s)) +
@@ -82,6 +82,9 @@ struct Kind {
   bool qvga = true;           // photographed at 240x320 (the K-line chart is, by its indicators)
   int barButton = -1;         // at the road's end, a tap on this action button (its place from a first run)
   size_t requests = 1;        // how often the page was asked for at least
+  bool landscape = false;     // photographed turned to landscape too (the road taken upright, then turned)
+  // After the action button: more of the road (empty: none).
+  std::function<std::string(const Screen&)> then = {};
 };
 
 const std::vector<Kind>& Kinds() {
@@ -101,10 +104,10 @@ const std::vector<Kind>& Kinds() {
        [](const Screen& s) { return QuoteViews(s) + ToPage(DeviceTest::ListRow(3, s)); }},
       {"version-page", "CCustomForm", "DemoVersion",
        [](const Screen& s) { return QuoteViews(s) + ToPage(DeviceTest::ListRow(4, s)); }},
-      {"kline", "CHCustomForm", "kline", KLineChart, true, "", false},
+      {"kline", "CHCustomForm", "kline", KLineChart, true, "", false, -1, 1, true},
       {"quick-entry", "CHotKDlg", "",
        [](const Screen& s) { return ToForm(DeviceTest::KeyboardButton(s), "CHotKDlg"); }},
-      {"intraday", "CHCustomForm2", "Data", IntradayChart, true, "", true, -1, 3},
+      {"intraday", "CHCustomForm2", "Data", IntradayChart, true, "", true, -1, 3, true},
       // 基金 → a fund's net values (row 0) and its return against an index (row 1).
       {"fund-values", "CJJCustomForm", "FundValue",
        [](const Screen& s) { return ToPage(DeviceTest::HomeIcon(5, s)) + ToForm(DeviceTest::ListRow(0, s), "CJJCustomForm"); }},
@@ -119,9 +122,17 @@ const std::vector<Kind>& Kinds() {
       {"network-help", "CCustomForm", "",
        [](const Screen& s) { return SystemMenu(s) + Settle(DeviceTest::ListRow(3, s)) + Settle(DeviceTest::ListRow(1, s)); }},
       {"favourite-added", "CCustomForm", "StockInfo", FavouriteAdded},
-      // Added first, then the quote page once more and its third button, 排序: where it goes.
-      {"favourite-sort", "CCustomForm", "StockInfo",
-       [](const Screen& s) { return FavouriteAdded(s) + Settle(HomeButton(s)) + FavouriteQuote(s); }, false, "", true, 2},
+      // The first security added, then the second (the list's third row) too; its quote page once
+      // more and its third button, 排序, the place 0 typed and 确定: the favourites list in the
+      // new order, the second security first.
+      {"favourite-sort", "CCustomForm", "StkManage",
+       [](const Screen& s) {
+         return FavouriteAdded(s) + Settle(HomeButton(s)) + ToPage(DeviceTest::HomeIcon(0, s)) +
+                Settle(DeviceTest::ListRow(2, s)) + Settle(DeviceTest::BarButton(0, s)) + Settle(HomeButton(s)) +
+                ToPage(DeviceTest::HomeIcon(0, s)) + Settle(DeviceTest::ListRow(2, s));
+       },
+       false, "", true, 2, 1, false,
+       [](const Screen& s) { return std::string("type 0\n") + Idle() + Settle(DeviceTest::BarButton(0, s)); }},
       // 行情 → 图示行情 → its last row asks a page that the demo does not serve on purpose: after
       // the attempts on both servers, the network-error page.
       {"error-page", "CCustomForm", "Unserved",
@@ -132,7 +143,8 @@ const std::vector<Kind>& Kinds() {
        false, "", true, -1, 5},
       // 行情 → 沪深行情表 (row 6), a quote table, and 自选配置表 (row 7), a configurable table.
       {"quote-table", "CTableForm", "QuoteTable",
-       [](const Screen& s) { return Quotes(s) + ToForm(DeviceTest::ListRow(6, s), "CTableForm"); }, true},
+       [](const Screen& s) { return Quotes(s) + ToForm(DeviceTest::ListRow(6, s), "CTableForm"); }, true, "", true, -1, 1,
+       true},
       {"configurable-table", "CTableForm", "CfgTable",
        [](const Screen& s) { return Quotes(s) + ToForm(DeviceTest::ListRow(7, s), "CTableForm"); }},
   };
@@ -172,23 +184,27 @@ class ScreenKinds : public DeviceTest, public ::testing::WithParamInterface<Case
 
 TEST_P(ScreenKinds, IsReachedAndPhotographed) {
   const Kind& kind = Kinds()[GetParam().kind];
-  const Screen& s = GetParam().screen;
+  // A landscape case takes the road upright and turns at its end.
+  const bool landscape = GetParam().screen.width > GetParam().screen.height;
+  const Screen s = landscape ? Screen{GetParam().screen.height, GetParam().screen.width} : GetParam().screen;
   if (*kind.slowPage) SetFault(kServer1, kind.slowPage, "slow 150 64");
-  const fs::path shot = ScreenFile(std::string(kind.name) + "-" + s.Name());
+  const fs::path shot = ScreenFile(std::string(kind.name) + "-" + GetParam().screen.Name());
   std::string road = UpToTheHomeScreen() + kind.road(s);
   if (kind.barButton >= 0) {
     const HostRun first = Run(road + "windows\nquit\n", s);
     const std::optional<Rect> button = ControlRect(first.lines, 5000 + kind.barButton);
     ASSERT_TRUE(button.has_value()) << first.Log();
     road += Settle(button->Centre());
+    if (kind.then) road += kind.then(s);
   }
+  if (landscape) road += "rotate\n" + Idle();
   const HostRun run = Run(road + "windows\nshot " + shot.string() + "\nquit\n", s);
   EXPECT_EQ(run.status, 0) << run.Log();
   EXPECT_TRUE(Visible(run.lines, kind.windowClass)) << run.Log();
   if (*kind.pageCode) {
     EXPECT_GE(run.PageRequests(kind.pageCode).size(), kind.requests) << run.Log();
   }
-  EXPECT_TRUE(Shows(shot, s));
+  EXPECT_TRUE(Shows(shot, GetParam().screen));
 }
 
 std::vector<Case> AllCases() {
@@ -196,6 +212,7 @@ std::vector<Case> AllCases() {
   for (size_t i = 0; i < Kinds().size(); ++i) {
     if (Kinds()[i].qvga) cases.push_back({i, kQvga});
     if (Kinds()[i].vga) cases.push_back({i, kVga});
+    if (Kinds()[i].landscape) cases.push_back({i, kQvgaLandscape});
   }
   return cases;
 }
@@ -218,9 +235,12 @@ TEST_F(ScreenKinds, Splash) {
   EXPECT_TRUE(Shows(shot, kQvga));
 }
 
-// The K-line chart's indicator pane tapped through the nine indicators, one picture each.
-TEST_F(ScreenKinds, KLineIndicators) {
-  const Screen s = kQvga;
+// The K-line chart's indicator pane tapped through the nine indicators, one picture each, at both
+// sizes.
+class KLineIndicators : public DeviceTest, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(KLineIndicators, EachIsPhotographed) {
+  const Screen s = GetParam();
   const char* const names[] = {"macd", "kdj", "roc", "dma", "rsi", "range", "dmi", "boll", "sar"};
   std::string script = UpToTheHomeScreen() + KLineChart(s);
   std::vector<fs::path> shots;
@@ -249,5 +269,8 @@ TEST_F(ScreenKinds, KLineIndicators) {
     before = p;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Demo, KLineIndicators, ::testing::ValuesIn(kBothSizes),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return info.param.Name(); });
 
 }  // namespace

@@ -43,8 +43,9 @@ TEST_F(ClosingThePhone, WhileTheWaitStripIsUpEndsWithinTwoSecondsAndSavesTheSett
     KeepRoot(false);
     Clock::time_point stripUp{}, lastAlive{};
     bool seen = false;
+    // The script goes on once the test has seen the strip: the time runs from there.
     const HostRun run = Run(UpToTheHomeScreenWhileBusy() + Tap(HomeIcon(0, s)) + "wait-window CHttpWaitForm 10000\n" +
-                                c.afterStrip,
+                                Await([&] { return seen; }) + c.afterStrip,
                             s, [&] {
                               // The last moment the program was seen running: its end is at
                               // most one poll later, whatever the test does after it.

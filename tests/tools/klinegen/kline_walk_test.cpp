@@ -1,6 +1,6 @@
 // The demo's K-line walk: the committed pages are what the generator writes, the page reader and
 // the chart's data text read them back into the walk's bars, and the walk keeps to its trading
-// days and ends on the quote list's close.
+// days, closes on the security's previous close the day before and ends on its day in the market.
 #include "tools/klinegen/kline_walk.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "charts/kline_data.h"
 #include "core/page.h"
 #include "shell/http_wait_form.h"
+#include "tools/minutegen/market.h"
 
 namespace {
 
@@ -23,19 +24,17 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(KLineWalkTest, TheDemoPagesAreTheGeneratorsOutput) {
-  for (const klinegen::Security& s : klinegen::DemoSecurities()) {
-    SCOPED_TRACE(s.code);
-    const std::string path =
-        std::string(QUILLA_SOURCE_DIR) + "/tools/pageserver/content/demo/pages/" + klinegen::PageFileName(s);
-    EXPECT_EQ(ReadFile(path), klinegen::PageFile(s, klinegen::Walk(s, klinegen::kDemoBars, klinegen::kDemoEndDate)))
-        << "run build/tools/klinegen/quilla-klinegen tools/pageserver/content/demo/pages";
+  for (const market::File& f : market::KLinePages()) {
+    SCOPED_TRACE(f.name);
+    const std::string path = std::string(QUILLA_SOURCE_DIR) + "/tools/pageserver/content/demo/pages/" + f.name;
+    EXPECT_EQ(ReadFile(path), f.text) << "run build/tools/klinegen/quilla-klinegen tools/pageserver/content/demo/pages";
   }
 }
 
 TEST(KLineWalkTest, ThePagesReadBackIntoTheWalksBars) {
-  for (const klinegen::Security& s : klinegen::DemoSecurities()) {
+  for (const klinegen::Security& s : market::KLineSecurities()) {
     SCOPED_TRACE(s.code);
-    const std::vector<klinegen::WalkBar> walk = klinegen::Walk(s, klinegen::kDemoBars, klinegen::kDemoEndDate);
+    const std::vector<klinegen::WalkBar> walk = market::KLineBars(s);
     std::unique_ptr<CPage> page(ReadWaitReply(CUtf8String(klinegen::PageFile(s, walk).c_str())));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->pageType, 4);
@@ -59,19 +58,23 @@ TEST(KLineWalkTest, ThePagesReadBackIntoTheWalksBars) {
   }
 }
 
-TEST(KLineWalkTest, TradingDaysAndTheLastClose) {
-  const klinegen::Security& s = klinegen::DemoSecurities()[0];
-  const std::vector<klinegen::WalkBar> walk = klinegen::Walk(s, klinegen::kDemoBars, klinegen::kDemoEndDate);
-  EXPECT_EQ(walk.back().date, klinegen::kDemoEndDate);
-  EXPECT_FLOAT_EQ(walk.back().close, static_cast<float>(s.lastClose));
+TEST(KLineWalkTest, TradingDaysThePreviousCloseAndTheDay) {
+  const klinegen::Security& s = market::KLineSecurities()[0];
+  const std::vector<klinegen::WalkBar> walk = market::KLineBars(s);
+  ASSERT_EQ(walk.size(), static_cast<size_t>(klinegen::kDemoBars));
+  EXPECT_EQ(walk.back().date, market::kTradingDate);
+  EXPECT_FLOAT_EQ(walk[walk.size() - 2].close, static_cast<float>(s.prevClose));
   for (size_t i = 1; i < walk.size(); ++i) {
     ASSERT_LT(walk[i - 1].date, walk[i].date);
     ASSERT_LE(walk[i].low, std::min(walk[i].open, walk[i].close));
     ASSERT_GE(walk[i].high, std::max(walk[i].open, walk[i].close));
   }
-  // 2008-05-26 was a Monday: the Friday before follows.
-  const std::vector<klinegen::WalkBar> week = klinegen::Walk(s, 2, 20080526);
+  // 2008-05-26 was a Monday: the Friday before comes before it.
+  const klinegen::WalkBar monday{20080526, 10, 10, 10, 10, 1000, 100};
+  const std::vector<klinegen::WalkBar> week = klinegen::Walk(s, 2, monday);
+  ASSERT_EQ(week.size(), 2u);
   EXPECT_EQ(week[0].date, 20080523);
+  EXPECT_EQ(week[1].date, 20080526);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/action.h"
 
+#include <string_view>
+#include <utility>
+
 #include "core/tilde_codec.h"
 #include "core/variable_store.h"
 
@@ -17,28 +20,32 @@ CUtf8String StoreValue(const CUtf8String& name) {
 CAction::CAction(const CUtf8String& code0, const CUtf8String& label0) : label(label0), code(code0) {}
 
 CAction::CAction(const CUtf8String& url) {
-  const int question = url.Find(CUtf8String("?"));
-  code = question < 0 ? url : url.Substring(0, question);
-  CUtf8String work = url;
-  work.Append("&");
-  int pos = question < 0 ? work.GetLength() : question + 1;
-  const CUtf8String amp("&");
-  const CUtf8String equals("=");
-  while (pos < work.GetLength()) {
-    const int end = work.Find(amp, pos);  // always found: the text ends with "&"
-    const CUtf8String piece = work.Substring(pos, end);
-    pos = end + 1;
-    const int eq = piece.Find(equals);
-    CUtf8String name;
-    CUtf8String value;
-    if (eq >= 0) {
-      name = piece.Substring(0, eq);
-      value = piece.Substring(eq + 1, piece.GetLength());
+  // One pass over the URL's bytes: only the code, the names and the values are copied.
+  const std::string_view text(url.GetString(), static_cast<size_t>(url.GetLength()));
+  const size_t question = text.find('?');
+  if (question == std::string_view::npos) {
+    code = url;
+    return;
+  }
+  code = CUtf8String(text.substr(0, question));
+  // Every "&"-separated piece is a pair, the empty ones (between two "&", or after a trailing
+  // one) included.
+  size_t pos = question + 1;
+  for (;;) {
+    size_t end = text.find('&', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view piece = text.substr(pos, end - pos);
+    const size_t eq = piece.find('=');
+    if (eq != std::string_view::npos) {
+      const std::string_view value = piece.substr(eq + 1);
+      AddOwnedPair(CUtf8String(piece.substr(0, eq)), TildeDecodeText(value.data(), static_cast<int>(value.size())));
     } else {
-      name = piece;
-      value = StoreValue(name);
+      CUtf8String name(piece);
+      CUtf8String value = TildeDecode(StoreValue(name));
+      AddOwnedPair(std::move(name), std::move(value));
     }
-    AddParam(name, TildeDecode(value));
+    if (end == text.size()) break;
+    pos = end + 1;
   }
 }
 
@@ -55,7 +62,10 @@ CAction::CAction(const CAction& other)
       preType(other.preType),
       preValue(other.preValue) {
   try {
-    AddParams(other.params);
+    for (int i = 0; i < other.params.GetCount(); ++i) {
+      const auto* pair = static_cast<const CNameValue*>(other.params.GetAt(i));
+      if (pair != nullptr) AddOwned(params, std::make_unique<CNameValue>(*pair));
+    }
   } catch (...) {
     ClearParams();
     throw;
@@ -70,9 +80,13 @@ void CAction::AddParam(const CUtf8String& name, const CUtf8String& value) {
   AddOwned(params, std::make_unique<CNameValue>(name, value));
 }
 
-void CAction::AddParam(const CNameValue& pair) { AddParam(pair.name, pair.value); }
+void CAction::AddParam(const CNameValue& pair) { AddOwned(params, std::make_unique<CNameValue>(pair)); }
 
-void CAction::AddParams(CItemArray pairs) {
+void CAction::AddOwnedPair(CUtf8String&& name, CUtf8String&& value) {
+  AddOwned(params, std::make_unique<CNameValue>(std::move(name), std::move(value)));
+}
+
+void CAction::AddParams(const CItemArray& pairs) {
   for (int i = 0; i < pairs.GetCount(); ++i) {
     const auto* pair = static_cast<const CNameValue*>(pairs.GetAt(i));
     if (pair != nullptr) AddParam(*pair);

@@ -23,7 +23,7 @@ class CAction {
 
   void AddParam(const CUtf8String& name, const CUtf8String& value);
   void AddParam(const CNameValue& pair);
-  void AddParams(CItemArray pairs);
+  void AddParams(const CItemArray& pairs);
   void AddParamName(const CUtf8String& name);
   // Sets the value of the first pair with the name; without one, nothing happens.
   void SetParam(const CUtf8String& name, const CUtf8String& value);
@@ -51,4 +51,7 @@ class CAction {
   int preType = 0;  // 0: run at once; 1: ask for a value; 2: ask for a confirmation
   CUtf8String preValue;
   CItemArray params;  // CNameValue pointers, owned by the action
+
+ private:
+  void AddOwnedPair(CUtf8String&& name, CUtf8String&& value);
 };

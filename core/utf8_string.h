@@ -15,6 +15,8 @@ class CUtf8String {
   explicit CUtf8String(char byte);  // a NUL byte gives the empty string
   explicit CUtf8String(const CStringA& text) : m_str(text) {}
   explicit CUtf8String(CStringA&& text) noexcept : m_str(std::move(text)) {}
+  // The bytes of the view, which must hold no NUL byte.
+  explicit CUtf8String(std::string_view bytes) : m_str(bytes) {}
   CUtf8String(const CUtf8String&) = default;
   CUtf8String(CUtf8String&&) noexcept = default;
   virtual ~CUtf8String() = default;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,55 @@ TEST_F(ActionTest, ParseRules) {
     const CAction a{CUtf8String(c.url)};
     EXPECT_EQ(std::string(a.code.GetString()), c.code) << c.url;
     EXPECT_EQ(ParamsOf(a), c.params) << c.url;
+  }
+}
+
+// The parse as first written, on whole strings: the code before the first "?", then every
+// piece of the rest with "&" appended, split at "&".
+std::pair<std::string, Pairs> ReferenceParse(const CUtf8String& url) {
+  const int question = url.Find(CUtf8String("?"));
+  const CUtf8String code = question < 0 ? url : url.Substring(0, question);
+  CUtf8String work = url;
+  work.Append("&");
+  int pos = question < 0 ? work.GetLength() : question + 1;
+  Pairs pairs;
+  while (pos < work.GetLength()) {
+    const int end = work.Find(CUtf8String("&"), pos);
+    const CUtf8String piece = work.Substring(pos, end);
+    pos = end + 1;
+    const int eq = piece.Find(CUtf8String("="));
+    CUtf8String name;
+    CUtf8String value;
+    if (eq >= 0) {
+      name = piece.Substring(0, eq);
+      value = piece.Substring(eq + 1, piece.GetLength());
+    } else {
+      name = piece;
+      if (name != CUtf8String("_RC4KEY")) value = GetVar(name);
+    }
+    pairs.emplace_back(name.GetString(), TildeDecode(value).GetString());
+  }
+  return {code.GetString(), pairs};
+}
+
+TEST_F(ActionTest, ParseAgreesWithTheWholeStringParseOnRandomUrls) {
+  SetVar(CUtf8String("IMEI"), CUtf8String("356938035643809"));
+  SetVar(CUtf8String("_RC4KEY"), CUtf8String("secret-key"));
+  SetVar(CUtf8String("ENC"), TildeEncode(CUtf8String("\xE4\xB8\xAD")));
+  SetVar(CUtf8String(""), CUtf8String("nameless"));
+  const std::string encoded = TildeEncode(CUtf8String("\xE6\xB7\xB1 A=b&c")).GetString();
+  const std::vector<std::string> tokens = {"?", "&", "=", "~", "~1", "~A", "T", "SA", "1", "IMEI", "_RC4KEY",
+                                           "ENC", "\xE4\xB8\xAD", "a/b", " ", encoded, "&&", "=="};
+  std::mt19937 random(20270104);
+  for (int n = 0; n < 3000; ++n) {
+    std::string url;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) url += tokens[random() % tokens.size()];
+    const CUtf8String text(url.c_str());
+    const CAction a(text);
+    const auto [code, pairs] = ReferenceParse(text);
+    EXPECT_EQ(std::string(a.code.GetString()), code) << url;
+    EXPECT_EQ(ParamsOf(a), pairs) << url;
   }
 }
 

@@ -720,6 +720,33 @@ TEST_F(HomeDialogsTest, TheSplashPictureIsDecodedOnce) {
     Advance(100);
     EXPECT_EQ(pixel(), 0x00FF00u) << frame;
   }
+  splash.InvalidateRect(nullptr, TRUE);  // a whole repaint draws it again
+  Pump();
+  EXPECT_EQ(pixel(), 0x00FF00u);
+  splash.DestroyWindow();
+  owner.DestroyWindow();
+}
+
+// A frame of the scrolling text redraws only the text's box: the screen it leaves is the one a
+// whole drawing of the splash at the same scroll position gives.
+TEST_F(HomeDialogsTest, AScrollFrameLeavesTheScreenAsAWholeDrawing) {
+  const fs::path skin = root_ / "Program Files" / "Quilla" / "ImageSmall";
+  WriteImage(skin, "StartUp.png", 40, 30, 0x00FF00);
+  SplashOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0));
+  CStartUpDlg splash;
+  splash.m_pOwner = &owner;
+  ASSERT_TRUE(splash.Create(IDD_STARTUP, &owner));
+  Pump();
+  for (const char* text : {"", "一行", "first line\r\nsecond line\r\nthird line"}) {
+    SetVar("_STARTUP", text);
+    for (int frame = 0; frame < 4; ++frame) {
+      Advance(100);
+      const std::vector<std::uint32_t> framed = quilla::win::Screen().pixels;
+      splash.DrawSplash();
+      EXPECT_TRUE(quilla::win::Screen().pixels == framed) << text << " frame " << frame;
+    }
+  }
   splash.DestroyWindow();
   owner.DestroyWindow();
 }

@@ -244,27 +244,26 @@ TEST_F(DemoActions, EveryQuickEntryKeyAndBarButtonIsAnswered) { ExpectAnswered(Q
 
 TEST_F(DemoActions, EverySystemMenuRowThatAsksTheServerIsAnswered) { ExpectAnswered(SystemMenuActions(manager_)); }
 
-// The home icons tapped in the real program, one after the other, each back to the home screen.
+// The home icons tapped in the real program, each in a run of its own from the home screen (one
+// run through all nine depends on every tap back home landing, which a loaded machine can upset).
 class HomeIcons : public e2e::DeviceTest {};
 
 TEST_F(HomeIcons, EveryIconsRequestIsAnswered) {
   const e2e::Screen s = e2e::kQvga;
-  const e2e::Bars b = SkinBars(s);
-  std::string script = UpToTheHomeScreen();
-  for (int icon = 0; icon < 9; ++icon)
-    script += Tap(HomeIcon(icon, s)) + "idle 10000\n" + Tap(b.homeWidth / 2, s.height - b.bottomHeight / 2) +
-              "idle 10000\n";
-  const e2e::HostRun run = Run(script + "quit\n", s);
-  ASSERT_EQ(run.status, 0) << run.Log();
   std::set<std::string> codes;
-  for (const auto& r : run.requests) {
-    if (r.target.rfind("/K9/", 0) != 0) continue;
-    EXPECT_EQ(r.status, 200) << r.target;
-    codes.insert(r.target.substr(4, r.target.find('?') - 4));
+  for (int icon = 0; icon < 9; ++icon) {
+    SCOPED_TRACE(icon);
+    const e2e::HostRun run = Run(UpToTheHomeScreen() + Tap(HomeIcon(icon, s)) + "idle 10000\nquit\n", s);
+    ASSERT_EQ(run.status, 0) << run.Log();
+    for (const auto& r : run.requests) {
+      if (r.target.rfind("/K9/", 0) != 0) continue;
+      EXPECT_EQ(r.status, 200) << r.target;
+      codes.insert(r.target.substr(4, r.target.find('?') - 4));
+    }
   }
   // The eight icons that ask a server, besides the start's requests.
   for (const char* start : {"CheckVersion", "RollInfo"}) codes.erase(start);
-  EXPECT_GE(codes.size(), 7u) << run.Log();  // 自选股 and 行情's lists, news, trading, space, funds, race, broker
+  EXPECT_GE(codes.size(), 7u);  // 自选股 and 行情's lists, news, trading, space, funds, race, broker
 }
 
 }  // namespace

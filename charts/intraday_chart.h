@@ -14,6 +14,7 @@
 
 #include "charts/intraday_data.h"
 #include "charts/moving_average.h"
+#include "charts/readout_box.h"
 #include "core/utf8_string.h"
 #include "platform/afx.h"
 
@@ -199,6 +200,7 @@ class CIntradayChart {
   int cursorLine = 0;  // 1: cursor line and box shown, extremes not
   int rightHalf = 1;   // 1: the cursor is in the right half; the box goes left
   RECT readoutBox = {0, 0, 0, 0};
+  charts::ReadoutBox readoutLayer;  // the box's picture, kept for its size
 
   // An arrow key or Enter as the form's message filter takes it; true to redraw.
   bool FilterKey(UINT vk);

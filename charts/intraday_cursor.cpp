@@ -2,7 +2,6 @@
 // the read-out box of the cursor minute and the favourites button's place.
 #include <algorithm>
 
-#include "charts/readout_box.h"
 #include "charts/chart_math.h"
 #include "charts/intraday_chart.h"
 #include "charts/kline_chart.h"
@@ -171,7 +170,7 @@ void CIntradayChart::DrawCursorInfo(CDC* dc) {
     readoutBox = {left, plotTop, left + widest + metrics.halfTextHeight, plotTop + count * h + 2};
   }
   if (IsRectEmpty(&readoutBox)) return;
-  charts::DrawReadoutBox(dc, readoutBox);
+  readoutLayer.Draw(dc, readoutBox);
   dc->SetBkMode(TRANSPARENT);
   for (int k = 0; k < count; ++k) {
     dc->SetTextColor(colours[k]);

@@ -12,6 +12,7 @@
 
 #include "charts/kline_data.h"
 #include "charts/moving_average.h"
+#include "charts/readout_box.h"
 #include "core/utf8_string.h"
 #include "platform/afx.h"
 
@@ -120,6 +121,7 @@ class CKLineChart {
   int readoutShown = 0;
   int readoutOnLeft = 1;
   RECT readoutRect = {0, 0, 0, 0};
+  charts::ReadoutBox readoutLayer;  // the box's picture, kept for its size
 
   // Each returns true when the chart is to be redrawn (with the range recomputed). Without bars
   // nothing changes.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "charts/kline_chart.h"
-#include "charts/readout_box.h"
 
 CString CKLineChart::ReadoutPrice(int v) {
   CUtf8String number;
@@ -62,7 +61,7 @@ void CKLineChart::DrawReadout(CDC* dc) {
   const int left = readoutOnLeft == 1 ? pricePane.left : pricePane.left + pricePane.width / 2;
   readoutRect = {left, pricePane.top, left + boxWidth, pricePane.top + boxHeight};
 
-  charts::DrawReadoutBox(dc, readoutRect);
+  readoutLayer.Draw(dc, readoutRect);
 
   // Prices against the close before the cursor bar (its own for bar 0).
   const int reference = cursor > 0 ? Bar(cursor - 1).close : bar.close;

@@ -18,6 +18,41 @@ std::uint32_t PlainColour(const TRIVERTEX& a, const TRIVERTEX& b, long long span
   return static_cast<std::uint32_t>(((red >> 8) << 16) | ((green >> 8) << 8) | (blue >> 8));
 }
 
+// A surface of width x height in one colour, and a DC over it at a random origin whose visible
+// region is one to three random pieces (overlapping, reaching past the surface, or missing it).
+struct RandomScene {
+  RandomScene(std::mt19937& random, int width, int height, std::uint32_t paper) : width(width) {
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    screen.Resize(width, height, paper);
+    origin = POINT{between(-5, 10), between(-5, 10)};
+    for (int k = between(1, 3); k > 0; --k) {
+      const int l = between(-8, width), t = between(-8, height);
+      visible.push_back(RECT{l, t, l + between(0, 30), t + between(0, 30)});
+    }
+    dc = CreateSurfaceDC(&screen, origin, visible);
+  }
+  ~RandomScene() { Release(); }
+  RandomScene(const RandomScene&) = delete;
+  RandomScene& operator=(const RandomScene&) = delete;
+
+  void Release() {
+    if (dc != nullptr) ReleaseSurfaceDC(dc);
+    dc = nullptr;
+  }
+  bool Shown(int x, int y) const {
+    for (const RECT& r : visible)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  }
+  std::uint32_t At(int x, int y) const { return screen.pixels[static_cast<std::size_t>(y * width + x)]; }
+
+  int width;
+  Surface screen;
+  POINT origin{0, 0};
+  std::vector<RECT> visible;
+  HDC dc = nullptr;
+};
+
 TEST(GradientTest, EveryPixelIsThePlainFormulasColour) {
   std::mt19937 random(20270104);
   auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -26,35 +61,26 @@ TEST(GradientTest, EveryPixelIsThePlainFormulasColour) {
   constexpr std::uint32_t kPaper = 0x00123456;
   for (int round = 0; round < 2000; ++round) {
     SCOPED_TRACE(round);
-    Surface screen;
-    screen.Resize(kWidth, kHeight, kPaper);
-    const POINT origin{between(-5, 10), between(-5, 10)};
-    std::vector<RECT> visible;
-    for (int k = between(1, 3); k > 0; --k) {
-      const int l = between(-8, kWidth), t = between(-8, kHeight);
-      visible.push_back(RECT{l, t, l + between(0, 30), t + between(0, 30)});
-    }
-    HDC dc = CreateSurfaceDC(&screen, origin, visible);
-    ASSERT_NE(dc, nullptr);
+    RandomScene scene(random, kWidth, kHeight, kPaper);
+    ASSERT_NE(scene.dc, nullptr);
     const bool vertical = between(0, 1) == 1;
     const int span = between(0, 3) == 0 ? between(100, 100000) : between(1, 40);
     TRIVERTEX v[2] = {{between(-20, 30), between(-20, 30), channel(), channel(), channel(), 0}, {}};
     v[1] = TRIVERTEX{v[0].x + (vertical ? between(1, 40) : span), v[0].y + (vertical ? span : between(1, 40)),
                      channel(), channel(), channel(), 0};
     GRADIENT_RECT mesh{0, 1};
-    ASSERT_TRUE(GradientFill(dc, v, 2, &mesh, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H));
-    ReleaseSurfaceDC(dc);
+    ASSERT_TRUE(GradientFill(scene.dc, v, 2, &mesh, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H));
+    scene.Release();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        bool shown = false;
-        for (const RECT& r : visible) shown |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-        const long long lx = x - origin.x, ly = y - origin.y;
+        const bool shown = scene.Shown(x, y);
+        const long long lx = x - scene.origin.x, ly = y - scene.origin.y;
         const bool inside = lx >= v[0].x && lx < v[1].x && ly >= v[0].y && ly < v[1].y;
         const std::uint32_t expected =
             shown && inside ? (vertical ? PlainColour(v[0], v[1], v[1].y - v[0].y, ly - v[0].y)
                                         : PlainColour(v[0], v[1], v[1].x - v[0].x, lx - v[0].x))
                             : kPaper;
-        ASSERT_EQ(screen.pixels[static_cast<std::size_t>(y * kWidth + x)], expected) << x << "," << y;
+        ASSERT_EQ(scene.At(x, y), expected) << x << "," << y;
       }
     }
   }
@@ -107,39 +133,30 @@ TEST(StraightLineTest, ASolidLineCoversItsRectangle) {
   constexpr std::uint32_t kPaper = 0x00FFFFFF;
   for (int round = 0; round < 3000; ++round) {
     SCOPED_TRACE(round);
-    Surface screen;
-    screen.Resize(kWidth, kHeight, kPaper);
-    const POINT origin{between(-4, 6), between(-4, 6)};
-    std::vector<RECT> visible;
-    for (int k = between(1, 3); k > 0; --k) {
-      const int l = between(-6, kWidth), t = between(-6, kHeight);
-      visible.push_back(RECT{l, t, l + between(0, 25), t + between(0, 25)});
-    }
-    HDC dc = CreateSurfaceDC(&screen, origin, visible);
-    ASSERT_NE(dc, nullptr);
+    RandomScene scene(random, kWidth, kHeight, kPaper);
+    ASSERT_NE(scene.dc, nullptr);
     const int width = between(1, 5);
     HPEN pen = CreatePen(PS_SOLID, width, RGB(200, 10, 30));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldPen = SelectObject(scene.dc, pen);
     const int x0 = between(-10, 40), y0 = between(-10, 30);
     const bool horizontal = between(0, 1) == 1;
     const int length = between(-40, 40);
     const int x1 = horizontal ? x0 + length : x0, y1 = horizontal ? y0 : y0 + length;
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, oldPen);
+    MoveToEx(scene.dc, x0, y0, nullptr);
+    LineTo(scene.dc, x1, y1);
+    SelectObject(scene.dc, oldPen);
     DeleteObject(pen);
-    ReleaseSurfaceDC(dc);
+    scene.Release();
     const int lo = (width - 1) / 2;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        bool shown = false;
-        for (const RECT& r : visible) shown |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-        const int lx = x - origin.x, ly = y - origin.y;
+        const bool shown = scene.Shown(x, y);
+        const int lx = x - scene.origin.x, ly = y - scene.origin.y;
         const int along = horizontal ? lx : ly, across = horizontal ? ly : lx;
         const int start = horizontal ? x0 : y0, end = horizontal ? x1 : y1, middle = horizontal ? y0 : x0;
         const bool onLine = length != 0 && (length > 0 ? along >= start && along < end : along <= start && along > end) &&
                             across >= middle - lo && across < middle - lo + width;
-        ASSERT_EQ(screen.pixels[static_cast<std::size_t>(y * kWidth + x)], shown && onLine ? 0x00C80A1Eu : kPaper)
+        ASSERT_EQ(scene.At(x, y), shown && onLine ? 0x00C80A1Eu : kPaper)
             << x << "," << y;
       }
     }

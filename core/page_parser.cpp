@@ -326,6 +326,29 @@ std::string_view CPageNode::GetChildRawText(PageTag tag) const {
   return child->RawText();
 }
 
+CPageChildFields::CPageChildFields(const CPageNode* element) {
+  const int count = element->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    const CPageNode* child = element->GetChild(i);
+    if (!child) continue;
+    const uint64_t bit = Bit(child->Tag());
+    if (child->IsShortName()) {
+      // The first short spelling wins over any long one.
+      if ((m_foundShort & bit) != 0) continue;
+      m_foundShort |= bit;
+    } else if ((m_found & bit) != 0) {
+      continue;  // a first long one, or a short one, is already there
+    }
+    m_found |= bit;
+    m_child[static_cast<int>(child->Tag())] = child;
+  }
+}
+
+CUtf8String CPageChildFields::Text(PageTag tag) const {
+  const std::string_view raw = RawText(tag);
+  return TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
+}
+
 CItemArray* CPageNode::FindChildren(const CUtf8String& longName) const {
   if (m_childCount == 0) return nullptr;
   std::unique_ptr<CItemArray> found(new CItemArray);

@@ -10,6 +10,7 @@
 // arrays are made in. Deleting the root frees the whole tree at once.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/item_array.h"
@@ -111,6 +112,35 @@ void CPageNode::ForEachChild(PageTag tag, F visit) const {
     }
   }
 }
+
+// The children of one element picked by tag in a single scan, for readers that ask for many
+// fields of the same element. Find, RawText and Text give what FindChild, GetChildRawText and
+// GetChildText of the element give (the alias rule: the first child with the short name, else
+// the first with the long one), without a search per field. Valid while the element's children
+// do not change.
+class CPageChildFields {
+ public:
+  explicit CPageChildFields(const CPageNode* element);
+
+  const CPageNode* Find(PageTag tag) const {
+    const uint64_t bit = Bit(tag);
+    return (m_found & bit) != 0 ? m_child[static_cast<int>(tag)] : nullptr;
+  }
+  std::string_view RawText(PageTag tag) const {
+    const CPageNode* child = Find(tag);
+    return child && child->IsLeaf() ? child->RawText() : std::string_view();
+  }
+  CUtf8String Text(PageTag tag) const;
+
+ private:
+  static constexpr int kTags = static_cast<int>(PageTag::kInfo) + 1;
+  static_assert(kTags <= 64, "one bit per tag");
+  static uint64_t Bit(PageTag tag) { return uint64_t{1} << static_cast<int>(tag); }
+
+  uint64_t m_found = 0;      // tags with a child in m_child
+  uint64_t m_foundShort = 0;  // tags whose child in m_child is the short spelling
+  const CPageNode* m_child[kTags];  // only the entries of m_found are set
+};
 
 // The short name of a long element name, or the name unchanged when it has none.
 CUtf8String GetTagAlias(const CUtf8String& longName);

@@ -12,16 +12,16 @@ using Tag = PageTag;
 
 // Reads a text element into the field unless it is absent or empty. The text is decoded
 // straight from the tree's bytes.
-void ReadText(const CPageNode* element, Tag tag, CUtf8String* field) {
-  const std::string_view raw = element->GetChildRawText(tag);
+void ReadText(const CPageChildFields& fields, Tag tag, CUtf8String* field) {
+  const std::string_view raw = fields.RawText(tag);
   if (raw.empty()) return;
   CUtf8String value = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
   if (!value.IsEmpty()) *field = std::move(value);
 }
 
 // Reads an integer element (decimal, leading blanks and one sign) unless it is absent or empty.
-void ReadInt(const CPageNode* element, Tag tag, int* field) {
-  const std::string_view raw = element->GetChildRawText(tag);
+void ReadInt(const CPageChildFields& fields, Tag tag, int* field) {
+  const std::string_view raw = fields.RawText(tag);
   if (raw.empty()) return;
   if (raw.size() > 1 && raw[0] == '~') {
     const CUtf8String value = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
@@ -45,28 +45,31 @@ void AppendChildren(const CPageNode* element, Tag tag, CItemArray* out, R reader
 
 // The fields of a record, read into one as constructed.
 void ReadDrawDataInto(const CPageNode* element, CDrawData* record) {
-  ReadText(element, Tag::kDataID, &record->id);
-  ReadText(element, Tag::kDataCode, &record->id);
-  ReadInt(element, Tag::kRefreshType, &record->refreshType);
-  ReadInt(element, Tag::kRefreshInter, &record->refreshInter);
-  ReadText(element, Tag::kData, &record->data);
-  ReadInt(element, Tag::kDataType, &record->dataType);
-  ReadText(element, Tag::kA10, &record->a10);
-  ReadText(element, Tag::kUrl, &record->url);
+  const CPageChildFields fields(element);
+  ReadText(fields, Tag::kDataID, &record->id);
+  ReadText(fields, Tag::kDataCode, &record->id);
+  ReadInt(fields, Tag::kRefreshType, &record->refreshType);
+  ReadInt(fields, Tag::kRefreshInter, &record->refreshInter);
+  ReadText(fields, Tag::kData, &record->data);
+  ReadInt(fields, Tag::kDataType, &record->dataType);
+  ReadText(fields, Tag::kA10, &record->a10);
+  ReadText(fields, Tag::kUrl, &record->url);
 }
 
 // rows: the page's list rows when they were read already: the list items are the same
 // elements, read the same way, so they are copies of the rows.
 void ReadCommonFields(const CPageNode* element, CPage* page, const CItemArray* rows) {
-  ReadText(element, Tag::kPageTitle, &page->title);
-  ReadInt(element, Tag::kPageType, &page->pageType);
-  ReadInt(element, Tag::kPageVer, &page->pageVer);
+  const CPageChildFields fields(element);
+  ReadText(fields, Tag::kPageTitle, &page->title);
+  ReadInt(fields, Tag::kPageType, &page->pageType);
+  ReadInt(fields, Tag::kPageVer, &page->pageVer);
   page->bufferType = 0;
-  ReadInt(element, Tag::kBufferType, &page->bufferType);
-  ReadInt(element, Tag::kBackType, &page->backType);
-  ReadText(element, Tag::kUrl, &page->url);
-  ReadText(element, Tag::kEnter, &page->enter);
-  if (const CPageNode* at = element->FindChild(Tag::kAt)) {
+  ReadInt(fields, Tag::kBufferType, &page->bufferType);
+  ReadInt(fields, Tag::kBackType, &page->backType);
+  ReadText(fields, Tag::kUrl, &page->url);
+  ReadText(fields, Tag::kEnter, &page->enter);
+  if (const CPageNode* atElement = fields.Find(Tag::kAt)) {
+    const CPageChildFields at(atElement);
     ReadText(at, Tag::kTl, &page->tl);
     ReadText(at, Tag::kTm, &page->tm);
     ReadText(at, Tag::kCt, &page->ct);
@@ -114,19 +117,21 @@ CChartPage* ReadChartPage(const CPageNode* element, const CUtf8String& code) {
 
 CDataPage* ReadDataPage(const CPageNode* element, const CUtf8String& code, int pageType) {
   std::unique_ptr<CDataPage> page(new CDataPage(code));
-  ReadText(element, Tag::kData, &page->data);
+  const CPageChildFields fields(element);
+  ReadText(fields, Tag::kData, &page->data);
   if (pageType == 17) {
-    const CUtf8String refreshUrl = element->GetChildText(Tag::kRFUrl);
+    const CUtf8String refreshUrl = fields.Text(Tag::kRFUrl);
     if (!refreshUrl.IsEmpty()) page->refresh = new CAction(refreshUrl);
-  } else if (CPageNode* refresh = element->FindChild(Tag::kRFAction)) {
-    page->refresh = ReadAction(refresh);
+  } else if (const CPageNode* refresh = fields.Find(Tag::kRFAction)) {
+    page->refresh = ReadAction(const_cast<CPageNode*>(refresh));
   }
   return page.release();
 }
 
 CPanelPage* ReadPanelPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CPanelPage> page(new CPanelPage(code));
-  if (const CPageNode* panel = element->FindChild(Tag::kMi)) {
+  if (const CPageNode* panelElement = element->FindChild(Tag::kMi)) {
+    const CPageChildFields panel(panelElement);
     ReadText(panel, Tag::kSh, &page->sh);
     ReadText(panel, Tag::kSz, &page->sz);
     ReadText(panel, Tag::kSf, &page->sf);
@@ -136,7 +141,8 @@ CPanelPage* ReadPanelPage(const CPageNode* element, const CUtf8String& code) {
 
 CColumnPage* ReadColumnPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CColumnPage> page(new CColumnPage(code));
-  if (const CPageNode* columns = element->FindChild(Tag::kPt)) {
+  if (const CPageNode* columnsElement = element->FindChild(Tag::kPt)) {
+    const CPageChildFields columns(columnsElement);
     ReadText(columns, Tag::kHd, &page->hd);
     ReadText(columns, Tag::kLd, &page->ld);
     ReadText(columns, Tag::kRd, &page->rd);
@@ -148,38 +154,42 @@ CColumnPage* ReadColumnPage(const CPageNode* element, const CUtf8String& code) {
 
 CAction* ReadAction(CPageNode* element) {
   if (!element) return nullptr;
-  const CUtf8String url = element->GetChildText(Tag::kActionCode);
+  const CPageChildFields fields(element);
+  const CUtf8String url = fields.Text(Tag::kActionCode);
   if (url.IsEmpty()) return nullptr;
   std::unique_ptr<CAction> action(new CAction(url));
-  ReadText(element, Tag::kShortLabel, &action->label);
-  ReadInt(element, Tag::kCommandType, &action->commandType);
-  ReadInt(element, Tag::kPriority, &action->priority);
-  ReadInt(element, Tag::kGetType, &action->getType);
-  ReadText(element, Tag::kPreText, &action->preText);
-  ReadText(element, Tag::kPreTextName, &action->preTextName);
-  ReadInt(element, Tag::kPreTextType, &action->preTextType);
-  ReadInt(element, Tag::kPreTextLen, &action->preTextLen);
-  ReadInt(element, Tag::kPreType, &action->preType);
+  ReadText(fields, Tag::kShortLabel, &action->label);
+  ReadInt(fields, Tag::kCommandType, &action->commandType);
+  ReadInt(fields, Tag::kPriority, &action->priority);
+  ReadInt(fields, Tag::kGetType, &action->getType);
+  ReadText(fields, Tag::kPreText, &action->preText);
+  ReadText(fields, Tag::kPreTextName, &action->preTextName);
+  ReadInt(fields, Tag::kPreTextType, &action->preTextType);
+  ReadInt(fields, Tag::kPreTextLen, &action->preTextLen);
+  ReadInt(fields, Tag::kPreType, &action->preType);
   AppendChildren<CNameValue>(element, Tag::kGetVar, &action->params, ReadVariable);
   return action.release();
 }
 
 CNameValue* ReadVariable(CPageNode* element) {
   if (!element) return nullptr;
-  const CUtf8String name = element->GetChildText(Tag::kVarName);
+  const CPageChildFields fields(element);
+  CUtf8String name = fields.Text(Tag::kVarName);
   if (name.IsEmpty()) return nullptr;
-  return new CNameValue(name, element->GetChildText(Tag::kVarValue));
+  return new CNameValue(std::move(name), fields.Text(Tag::kVarValue));
 }
 
 CFormItem* ReadFormItem(CPageNode* element) {
-  if (!element || element->GetChildText(Tag::kItemText).IsEmpty()) return nullptr;
+  if (!element) return nullptr;
+  const CPageChildFields fields(element);
+  if (fields.Text(Tag::kItemText).IsEmpty()) return nullptr;
   std::unique_ptr<CFormItem> item(new CFormItem);
-  ReadInt(element, Tag::kItemType, &item->itemType);
-  ReadText(element, Tag::kItemText, &item->itemText);
-  ReadInt(element, Tag::kItemTextType, &item->itemTextType);
-  ReadText(element, Tag::kItemName, &item->itemName);
-  ReadText(element, Tag::kItemValue, &item->itemValue);
-  ReadInt(element, Tag::kItemLen, &item->itemLen);
+  ReadInt(fields, Tag::kItemType, &item->itemType);
+  ReadText(fields, Tag::kItemText, &item->itemText);
+  ReadInt(fields, Tag::kItemTextType, &item->itemTextType);
+  ReadText(fields, Tag::kItemName, &item->itemName);
+  ReadText(fields, Tag::kItemValue, &item->itemValue);
+  ReadInt(fields, Tag::kItemLen, &item->itemLen);
   return item.release();
 }
 

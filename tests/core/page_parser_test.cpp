@@ -271,6 +271,11 @@ void CheckLookups(const CPageNode* node, const std::vector<std::string>& queries
       ASSERT_EQ(std::string(node->GetChildText(tag).GetString()), text) << query;
       const std::string raw = expected && expected->IsLeaf() ? std::string(expected->RawText()) : "";
       ASSERT_EQ(std::string(node->GetChildRawText(tag)), raw) << query;
+      // The single scan of the readers picks the same child.
+      const CPageChildFields fields(node);
+      ASSERT_EQ(fields.Find(tag), expected) << query;
+      ASSERT_EQ(std::string(fields.RawText(tag)), raw) << query;
+      ASSERT_EQ(std::string(fields.Text(tag).GetString()), text) << query;
       std::vector<const CPageNode*> visited;
       node->ForEachChild(tag, [&](CPageNode* child) { visited.push_back(child); });
       ASSERT_EQ(visited, PlainFindChildren(node, query)) << query;

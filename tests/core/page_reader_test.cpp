@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/page_reader.h"
 #include "core/tilde_codec.h"
@@ -308,6 +310,131 @@ TEST(ReadAction, RequiredElements) {
   ASSERT_TRUE(pair);
   EXPECT_EQ(S(pair->name), "N");
   EXPECT_TRUE(pair->value.IsEmpty());
+}
+
+// The readers as they were written with one lookup per field, the reference for the readers'
+// single scan of an element's children.
+namespace lookup {
+
+std::string Text(const CPageNode* e, PageTag tag) { return S(e->GetChildText(tag)); }
+
+std::string Int(const CPageNode* e, PageTag tag, int initial) {
+  const CUtf8String value = e->GetChildText(tag);
+  return std::to_string(value.IsEmpty() ? initial : value.ToInt());
+}
+
+std::string TextOr(const CPageNode* e, PageTag tag, const std::string& initial) {
+  const std::string value = Text(e, tag);
+  return value.empty() ? initial : value;
+}
+
+std::string Variable(const CPageNode* e) {
+  const std::string name = Text(e, PageTag::kVarName);
+  return name.empty() ? "-" : name + "=" + Text(e, PageTag::kVarValue);
+}
+
+std::string Action(const CPageNode* e) {
+  const CUtf8String url = e->GetChildText(PageTag::kActionCode);
+  if (url.IsEmpty()) return "-";
+  const CAction parsed(url);
+  std::string out = S(parsed.code) + "|" + Text(e, PageTag::kShortLabel) + "|" +
+                    Int(e, PageTag::kCommandType, 0) + "|" + Int(e, PageTag::kPriority, 0) + "|" +
+                    Int(e, PageTag::kGetType, 0) + "|" + Text(e, PageTag::kPreText) + "|" +
+                    Text(e, PageTag::kPreTextName) + "|" + Int(e, PageTag::kPreTextType, 0) + "|" +
+                    Int(e, PageTag::kPreTextLen, 0) + "|" + Int(e, PageTag::kPreType, 0);
+  for (int i = 0; i < parsed.GetParamCount(); ++i) out += "|" + S(parsed.GetParam(i)->name) + "=" + S(parsed.GetParam(i)->value);
+  std::unique_ptr<CItemArray> vars(e->FindChildren(CUtf8String("getVar")));
+  for (int i = 0; vars && i < vars->GetCount(); ++i) {
+    const std::string pair = Variable(static_cast<const CPageNode*>(vars->GetAt(i)));
+    if (pair != "-") out += "|" + pair;
+  }
+  return out;
+}
+
+std::string FormItem(const CPageNode* e) {
+  if (Text(e, PageTag::kItemText).empty()) return "-";
+  return Int(e, PageTag::kItemType, 0) + "|" + Text(e, PageTag::kItemText) + "|" + Int(e, PageTag::kItemTextType, 0) +
+         "|" + Text(e, PageTag::kItemName) + "|" + Text(e, PageTag::kItemValue) + "|" + Int(e, PageTag::kItemLen, 0);
+}
+
+std::string DrawData(const CPageNode* e) {
+  return TextOr(e, PageTag::kDataCode, Text(e, PageTag::kDataID)) + "|" + Int(e, PageTag::kRefreshType, 0) + "|" +
+         Int(e, PageTag::kRefreshInter, 0) + "|" + Text(e, PageTag::kData) + "|" + Int(e, PageTag::kDataType, 0) + "|" +
+         Text(e, PageTag::kA10) + "|" + Text(e, PageTag::kUrl);
+}
+
+}  // namespace lookup
+
+// The same fields, as the readers give them.
+namespace read {
+
+std::string Variable(CPageNode* e) {
+  std::unique_ptr<CNameValue> pair(ReadVariable(e));
+  return pair ? S(pair->name) + "=" + S(pair->value) : "-";
+}
+
+std::string Action(CPageNode* e) {
+  std::unique_ptr<CAction> a(ReadAction(e));
+  if (!a) return "-";
+  std::string out = S(a->code) + "|" + S(a->label) + "|" + std::to_string(a->commandType) + "|" +
+                    std::to_string(a->priority) + "|" + std::to_string(a->getType) + "|" + S(a->preText) + "|" +
+                    S(a->preTextName) + "|" + std::to_string(a->preTextType) + "|" + std::to_string(a->preTextLen) +
+                    "|" + std::to_string(a->preType);
+  for (int i = 0; i < a->GetParamCount(); ++i) out += "|" + S(a->GetParam(i)->name) + "=" + S(a->GetParam(i)->value);
+  return out;
+}
+
+std::string FormItem(CPageNode* e) {
+  std::unique_ptr<CFormItem> f(ReadFormItem(e));
+  if (!f) return "-";
+  return std::to_string(f->itemType) + "|" + S(f->itemText) + "|" + std::to_string(f->itemTextType) + "|" +
+         S(f->itemName) + "|" + S(f->itemValue) + "|" + std::to_string(f->itemLen);
+}
+
+std::string DrawData(CPageNode* e) {
+  std::unique_ptr<CDrawData> d(ReadDrawData(e));
+  return S(d->id) + "|" + std::to_string(d->refreshType) + "|" + std::to_string(d->refreshInter) + "|" + S(d->data) +
+         "|" + std::to_string(d->dataType) + "|" + S(d->a10) + "|" + S(d->url);
+}
+
+}  // namespace read
+
+// Random elements of every field in both spellings, repeated, empty, armoured, signed, and
+// nested (an element with children reads as absent and does not give way to a later one).
+TEST(ElementReaders, RandomElementsReadAsByOneLookupPerField) {
+  const char* names[] = {"actionCode", "n", "shortLabel", "k", "commandType", "l", "priority", "m", "GetType", "o",
+                         "preText", "q", "preTextName", "r", "preTextType", "s", "preTextLen", "t", "preType", "p",
+                         "getVar", "u", "varName", "a", "varValue", "b", "itemType", "v", "itemText", "w",
+                         "itemTextType", "x", "itemName", "y", "itemValue", "z", "itemLen", "a1", "dataCode", "a5",
+                         "dataID", "a6", "refreshType", "a7", "refreshInter", "a8", "data", "a9", "dataType", "a0",
+                         "url", "a10", "other"};
+  const char* texts[] = {"", "7", " -12", "+3", "x", "QXR?T=1&N=2&BARE", "P?A=~1b2c&&B=", "~", "~1a", "~4Dx", "9z"};
+  std::mt19937 rng(104);
+  const auto pick = [&](const auto& table) { return std::string(table[rng() % std::size(table)]); };
+  for (int round = 0; round < 2000; ++round) {
+    std::string document = "<e>";
+    const int children = static_cast<int>(rng() % 12);
+    for (int i = 0; i < children; ++i) {
+      const std::string name = pick(names);
+      std::string body;
+      if (rng() % 5 == 0) {
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k) {
+          const std::string inner = pick(names);
+          body += "<" + inner + ">" + pick(texts) + "</" + inner + ">";
+        }
+      } else {
+        body = pick(texts);
+      }
+      document += "<" + name + ">" + body + "</" + name + ">";
+    }
+    document += "</e>";
+    std::unique_ptr<CPageNode> e = ParseNode(document);
+    ASSERT_TRUE(e) << document;
+    ASSERT_EQ(read::Action(e.get()), lookup::Action(e.get())) << document;
+    ASSERT_EQ(read::Variable(e.get()), lookup::Variable(e.get())) << document;
+    ASSERT_EQ(read::FormItem(e.get()), lookup::FormItem(e.get())) << document;
+    ASSERT_EQ(read::DrawData(e.get()), lookup::DrawData(e.get())) << document;
+  }
 }
 
 struct DrawDataCase {

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/unicode.h"
+
 namespace quilla::device {
 namespace {
 
@@ -108,6 +110,24 @@ void Log(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+std::string LogQuoted(std::u16string_view text) {
+  std::string out = "\"";
+  for (const char ch : quilla::unicode::Utf16ToUtf8(text)) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (ch == '"') {
+      out += "\\\"";
+    } else if (b < 0x20 || b == 0x7F) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      out += "\\x";
+      out += kDigits[b >> 4];
+      out += kDigits[b & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
 }
 
 }  // namespace quilla::device

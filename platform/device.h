@@ -20,5 +20,7 @@ bool SetProfileValue(std::string_view section, std::string_view key, std::string
 
 // One event a line on stdout, whole lines even from two threads.
 void Log(const std::string& line);
+// A text as the log shows it: between quotes on one line, quotes and control characters escaped.
+std::string LogQuoted(std::u16string_view text);
 
 }  // namespace quilla::device

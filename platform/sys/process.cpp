@@ -84,24 +84,6 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
   return text.size() >= suffix.size() && StartsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// The log shows the target between quotes on one line: quotes and control characters escaped.
-std::string LogQuoted(std::u16string_view target) {
-  std::string out = "\"";
-  for (const char ch : quilla::unicode::Utf16ToUtf8(target)) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (ch == '"') {
-      out += "\\\"";
-    } else if (b < 0x20 || b == 0x7F) {
-      static constexpr char kDigits[] = "0123456789abcdef";
-      out += "\\x";
-      out += kDigits[b >> 4];
-      out += kDigits[b & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
 
 void Fail(LPSHELLEXECUTEINFOW info, DWORD error, std::uintptr_t shellCode) {
   info->hInstApp = reinterpret_cast<HINSTANCE>(shellCode);
@@ -169,7 +151,7 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
     return FALSE;
   }
   const std::u16string_view target = info->lpFile ? std::u16string_view(info->lpFile) : std::u16string_view();
-  quilla::device::Log("shell-open " + LogQuoted(target));
+  quilla::device::Log("shell-open " + quilla::device::LogQuoted(target));
   info->hProcess = nullptr;
   if (info->lpVerb != nullptr && *info->lpVerb != 0 && !(std::u16string_view(info->lpVerb).size() == 4 &&
                                                          StartsWithNoCase(info->lpVerb, u"open"))) {

@@ -2,7 +2,6 @@
 // joined, the process's exit handlers run) and at once, whatever the script was doing: waiting
 // on the UI thread, sleeping, or reading a script that is still open.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include "tests/device/test_app.h"
 
 namespace {
 
@@ -40,26 +41,14 @@ class HostEnd : public ::testing::Test {
     const fs::path file = base_ / "run.script";
     const fs::path log = base_ / "run.log";
     std::ofstream(file) << script;
-    int input[2];
-    if (::pipe(input) != 0) return {};
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(input[0], STDIN_FILENO);
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-      ::close(input[0]);
-      ::close(input[1]);
-      const std::string root = (base_ / "root").string();
-      const std::string scriptArg = throughStdin ? "-" : file.string();
-      ::execl(QUILLA_TESTAPP, QUILLA_TESTAPP, "--headless", "--virtual-clock", "--root", root.c_str(), "--script",
-              scriptArg.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(input[0]);
+    const std::string scriptArg = throughStdin ? "-" : file.string();
+    const devicetest::TestApp app = devicetest::StartTestApp(
+        log, {"--headless", "--virtual-clock", "--root", (base_ / "root").string(), "--script", scriptArg});
+    if (app.pid < 0) return {};
+    const pid_t pid = app.pid;
     if (throughStdin) {
-      const ssize_t written = ::write(input[1], script.data(), script.size());
+      const ssize_t written = ::write(app.input, script.data(), script.size());
       EXPECT_EQ(written, static_cast<ssize_t>(script.size()));
     }
     Ended ended;
@@ -76,7 +65,7 @@ class HostEnd : public ::testing::Test {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &raw, 0);
     }
-    ::close(input[1]);
+    ::close(app.input);
     ended.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream in(log);
     ended.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/device/test_app.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -78,24 +79,11 @@ TEST(HostWindow, StartTapShotAndQuitInARealWindow) {
   char pattern[] = "/tmp/quilla-window-XXXXXX";
   const fs::path base = ::mkdtemp(pattern);
   const fs::path log = base / "run.log", shot = base / "dialog.png";
-  int input[2];
-  ASSERT_EQ(::pipe(input), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(input[0], STDIN_FILENO);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    ::close(input[0]);
-    ::close(input[1]);
-    ::setenv("DISPLAY", display.Name().c_str(), 1);
-    const std::string root = (base / "root").string();
-    ::execl(QUILLA_TESTAPP, QUILLA_TESTAPP, "--virtual-clock", "--root", root.c_str(), "--script", "-",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(input[0]);
-  EXPECT_TRUE(WriteAll(input[1], "wait-window CTestMain 5000\ntap 30 30\nwait-window CTestDialog 5000\nidle\nshot " +
+  const devicetest::TestApp app = devicetest::StartTestApp(
+      log, {"--virtual-clock", "--root", (base / "root").string(), "--script", "-"}, display.Name());
+  ASSERT_GE(app.pid, 0);
+  const pid_t pid = app.pid;
+  EXPECT_TRUE(WriteAll(app.input, "wait-window CTestMain 5000\ntap 30 30\nwait-window CTestDialog 5000\nidle\nshot " +
                                      shot.string() + "\n"));
   const bool shotTaken = WaitUntil([&] { return fs::exists(shot) && fs::file_size(shot) > 0; }, std::chrono::seconds(20));
   EXPECT_TRUE(shotTaken) << ReadAll(log);
@@ -104,8 +92,8 @@ TEST(HostWindow, StartTapShotAndQuitInARealWindow) {
   EXPECT_NE(maps.find("libSDL2"), std::string::npos) << "the window did not open";
   for (const char* library : {"libGL", "libEGL", "swrast", "libLLVM", "libgallium"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
-  EXPECT_TRUE(WriteAll(input[1], "key RETURN\nidle\nquit\n"));
-  ::close(input[1]);
+  EXPECT_TRUE(WriteAll(app.input, "key RETURN\nidle\nquit\n"));
+  ::close(app.input);
   int raw = 0;
   const bool ended = WaitUntil([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, std::chrono::seconds(20));
   if (!ended) {

@@ -644,13 +644,19 @@ class SplashOwner : public CWnd {
   int asked = 0;
 };
 
+// The owner over the QVGA screen, then the splash over it, shown and drawn.
+bool OpenSplash(SplashOwner* owner, CStartUpDlg* splash) {
+  if (!owner->CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0)) return false;
+  splash->m_pOwner = owner;
+  if (!splash->Create(IDD_STARTUP, owner)) return false;
+  Pump();
+  return true;
+}
+
 TEST_F(HomeDialogsTest, SplashProgressScrollAndCloseRequests) {
   SplashOwner owner;
-  ASSERT_TRUE(owner.CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0));
   CStartUpDlg splash;
-  splash.m_pOwner = &owner;
-  ASSERT_TRUE(splash.Create(IDD_STARTUP, &owner));
-  Pump();
+  ASSERT_TRUE(OpenSplash(&owner, &splash));
   ASSERT_NE(splash.m_progress.m_hWnd, nullptr);
   EXPECT_EQ(::GetDlgCtrlID(splash.m_progress.m_hWnd), 7050);
   const RECT bar = WindowRectOf(splash.m_progress.m_hWnd);
@@ -705,11 +711,8 @@ TEST_F(HomeDialogsTest, TheSplashPictureIsDecodedOnce) {
   const fs::path skin = root_ / "Program Files" / "Quilla" / "ImageSmall";
   WriteImage(skin, "StartUp.png", 40, 30, 0x00FF00);
   SplashOwner owner;
-  ASSERT_TRUE(owner.CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0));
   CStartUpDlg splash;
-  splash.m_pOwner = &owner;
-  ASSERT_TRUE(splash.Create(IDD_STARTUP, &owner));
-  Pump();
+  ASSERT_TRUE(OpenSplash(&owner, &splash));
   auto pixel = [] {
     const quilla::gdi::Surface& s = quilla::win::Screen();
     return s.pixels[static_cast<size_t>(160 - 15) * static_cast<size_t>(s.width) + 120] & 0xFFFFFF;
@@ -733,11 +736,8 @@ TEST_F(HomeDialogsTest, AScrollFrameLeavesTheScreenAsAWholeDrawing) {
   const fs::path skin = root_ / "Program Files" / "Quilla" / "ImageSmall";
   WriteImage(skin, "StartUp.png", 40, 30, 0x00FF00);
   SplashOwner owner;
-  ASSERT_TRUE(owner.CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0));
   CStartUpDlg splash;
-  splash.m_pOwner = &owner;
-  ASSERT_TRUE(splash.Create(IDD_STARTUP, &owner));
-  Pump();
+  ASSERT_TRUE(OpenSplash(&owner, &splash));
   for (const char* text : {"", "一行", "first line\r\nsecond line\r\nthird line"}) {
     SetVar("_STARTUP", text);
     for (int frame = 0; frame < 4; ++frame) {
@@ -753,11 +753,8 @@ TEST_F(HomeDialogsTest, AScrollFrameLeavesTheScreenAsAWholeDrawing) {
 
 TEST_F(HomeDialogsTest, SplashFollowsTheScreenWhenTurned) {
   SplashOwner owner;
-  ASSERT_TRUE(owner.CreateEx(0, u"", u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 320), nullptr, 0));
   CStartUpDlg splash;
-  splash.m_pOwner = &owner;
-  ASSERT_TRUE(splash.Create(IDD_STARTUP, &owner));
-  Pump();
+  ASSERT_TRUE(OpenSplash(&owner, &splash));
   quilla::win::Rotate();
   Pump();
   EXPECT_EQ(splash.m_screenWidth, 320);

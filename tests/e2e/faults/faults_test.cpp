@@ -20,6 +20,15 @@ namespace {
 
 using namespace e2e;
 
+// Whether the server has answered the page again without a fault: the retry has gone out. The
+// script waits for this before it settles (on a loaded machine the retry's request has once not
+// reached the server by the time "idle" found the phone idle).
+bool Retried(const std::vector<LoggedRequest>& requests) {
+  for (const LoggedRequest& r : requests)
+    if (r.target.rfind("/K9/DefaultPage", 0) == 0 && r.fault.empty()) return true;
+  return false;
+}
+
 struct ServerFault {
   const char* name;
   const char* fault;  // as servers.ini writes it
@@ -71,7 +80,8 @@ TEST_P(PageFault, EndsInTheErrorPageAfterFiveAttemptsAndRetryWorks) {
   const HostRun run = Run(UpToTheHomeScreen() + Tap(HomeIcon(1, s)) + attempts +
                               "wait-window CCustomForm 30000\n" + IdleUi() + Await([&] { return healed; }) +
                               "windows\nshot " + error.string() + "\n" +
-                              Tap(BarButton(0, s)) + "idle 10000\nwindows\nshot " + retried.string() +
+                              Tap(BarButton(0, s)) + Await([&] { return Retried(Server().Requests()); }) +
+                              "idle 10000\nwindows\nshot " + retried.string() +
                               "\nquit\n",
                           s, [&] {
                             if (healed || Count(LinesSoFar(), "modal-begin CCustomForm") == 0) return;

@@ -1,5 +1,6 @@
 #include "core/action.h"
 
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -15,37 +16,71 @@ CUtf8String StoreValue(const CUtf8String& name) {
   return GetVar(name);
 }
 
+// The code of a request URL: its bytes before the first "?".
+std::string_view UrlCode(std::string_view url) { return url.substr(0, url.find('?')); }
+
 }  // namespace
+
+template <typename... Args>
+CNameValue* CAction::AddNewPair(Args&&... args) {
+  CNameValue* pair = nullptr;
+  if (m_inlineUsed < kInlinePairs) {
+    pair = new (m_inlinePairs[m_inlineUsed]) CNameValue(std::forward<Args>(args)...);
+    ++m_inlineUsed;
+  } else {
+    pair = new CNameValue(std::forward<Args>(args)...);
+  }
+  try {
+    params.Add(pair);
+  } catch (...) {
+    DeletePair(pair);
+    throw;
+  }
+  return pair;
+}
+
+void CAction::DeletePair(CNameValue* pair) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pair);
+  if (bytes >= m_inlinePairs[0] && bytes < m_inlinePairs[0] + sizeof(m_inlinePairs)) {
+    pair->~CNameValue();
+  } else {
+    delete pair;
+  }
+}
 
 CAction::CAction(const CUtf8String& code0, const CUtf8String& label0) : label(label0), code(code0) {}
 
-CAction::CAction(const CUtf8String& url) {
-  // One pass over the URL's bytes: only the code, the names and the values are copied.
-  const std::string_view text(url.GetString(), static_cast<size_t>(url.GetLength()));
-  const size_t question = text.find('?');
-  if (question == std::string_view::npos) {
-    code = url;
-    return;
-  }
-  code = CUtf8String(text.substr(0, question));
-  // Every "&"-separated piece is a pair, the empty ones (between two "&", or after a trailing
-  // one) included.
-  size_t pos = question + 1;
+CAction::CAction(const CUtf8String& url)
+    : CAction(std::string_view(url.GetString(), static_cast<size_t>(url.GetLength()))) {}
+
+CAction::CAction(std::string_view text) : code(UrlCode(text)) {
+  if (static_cast<size_t>(code.GetLength()) == text.size()) return;  // no "?"
+  // One pass over the bytes after the "?": every "&"-separated piece is a pair, the empty ones
+  // (between two "&", or after a trailing one) included. Only the names and the values are
+  // copied, each straight into its place.
+  const char* piece = text.data() + code.GetLength() + 1;
+  const char* const end = text.data() + text.size();
   for (;;) {
-    size_t end = text.find('&', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = text.substr(pos, end - pos);
-    const size_t eq = piece.find('=');
-    if (eq != std::string_view::npos) {
-      const std::string_view value = piece.substr(eq + 1);
-      AddOwnedPair(CUtf8String(piece.substr(0, eq)), TildeDecodeText(value.data(), static_cast<int>(value.size())));
-    } else {
-      CUtf8String name(piece);
-      CUtf8String value = TildeDecode(StoreValue(name));
-      AddOwnedPair(std::move(name), std::move(value));
+    const char* pieceEnd = piece;
+    const char* eq = nullptr;
+    for (; pieceEnd != end && *pieceEnd != '&'; ++pieceEnd) {
+      if (*pieceEnd == '=' && eq == nullptr) eq = pieceEnd;
     }
-    if (end == text.size()) break;
-    pos = end + 1;
+    if (eq != nullptr) {
+      const std::string_view name(piece, static_cast<size_t>(eq - piece));
+      const std::string_view value(eq + 1, static_cast<size_t>(pieceEnd - eq - 1));
+      if (IsTildeEncoded(value)) {
+        TildeDecodeInto(value, &AddNewPair(CNameValue::FromBytes{}, name, std::string_view())->value);
+      } else {
+        AddNewPair(CNameValue::FromBytes{}, name, value);
+      }
+    } else {
+      CUtf8String name(std::string_view(piece, static_cast<size_t>(pieceEnd - piece)));
+      CUtf8String value = TildeDecode(StoreValue(name));
+      AddNewPair(std::move(name), std::move(value));
+    }
+    if (pieceEnd == end) break;
+    piece = pieceEnd + 1;
   }
 }
 
@@ -64,7 +99,7 @@ CAction::CAction(const CAction& other)
   try {
     for (int i = 0; i < other.params.GetCount(); ++i) {
       const auto* pair = static_cast<const CNameValue*>(other.params.GetAt(i));
-      if (pair != nullptr) AddOwned(params, std::make_unique<CNameValue>(*pair));
+      if (pair != nullptr) AddNewPair(*pair);
     }
   } catch (...) {
     ClearParams();
@@ -76,15 +111,11 @@ CAction::~CAction() { ClearParams(); }
 
 CAction* CAction::Clone() const { return new CAction(*this); }
 
-void CAction::AddParam(const CUtf8String& name, const CUtf8String& value) {
-  AddOwned(params, std::make_unique<CNameValue>(name, value));
-}
+void CAction::AddParam(const CUtf8String& name, const CUtf8String& value) { AddNewPair(name, value); }
 
-void CAction::AddParam(const CNameValue& pair) { AddOwned(params, std::make_unique<CNameValue>(pair)); }
+void CAction::AddParam(CUtf8String&& name, CUtf8String&& value) { AddNewPair(std::move(name), std::move(value)); }
 
-void CAction::AddOwnedPair(CUtf8String&& name, CUtf8String&& value) {
-  AddOwned(params, std::make_unique<CNameValue>(std::move(name), std::move(value)));
-}
+void CAction::AddParam(const CNameValue& pair) { AddNewPair(pair); }
 
 void CAction::AddParams(const CItemArray& pairs) {
   for (int i = 0; i < pairs.GetCount(); ++i) {
@@ -94,6 +125,8 @@ void CAction::AddParams(const CItemArray& pairs) {
 }
 
 void CAction::AddParamName(const CUtf8String& name) { AddParam(name, CUtf8String()); }
+
+CNameValue* CAction::NewParam() { return AddNewPair(); }
 
 void CAction::SetParam(const CUtf8String& name, const CUtf8String& value) {
   CNameValue* pair = FindParam(name);
@@ -114,8 +147,12 @@ CNameValue* CAction::FindParam(const CUtf8String& name) const {
 }
 
 void CAction::ClearParams() {
-  for (int i = 0; i < params.GetCount(); ++i) delete static_cast<CNameValue*>(params.GetAt(i));
+  for (int i = 0; i < params.GetCount(); ++i) {
+    auto* pair = static_cast<CNameValue*>(params.GetAt(i));
+    if (pair != nullptr) DeletePair(pair);
+  }
   params.RemoveAll();
+  m_inlineUsed = 0;
 }
 
 void CAction::ResolveEmptyParams() {

@@ -3,6 +3,8 @@
 // prompt that the navigator shows before running it.
 #pragma once
 
+#include <string_view>
+
 #include "core/item_array.h"
 #include "core/name_value.h"
 
@@ -15,6 +17,7 @@ class CAction {
   // parameter takes a variable's value, "_RC4KEY" gives the empty value: the personal key never
   // leaves the device.
   explicit CAction(const CUtf8String& url);
+  explicit CAction(std::string_view url);
   CAction(const CAction& other);  // deep copy
   CAction& operator=(const CAction&) = delete;
   virtual ~CAction();
@@ -22,9 +25,12 @@ class CAction {
   CAction* Clone() const;
 
   void AddParam(const CUtf8String& name, const CUtf8String& value);
+  void AddParam(CUtf8String&& name, CUtf8String&& value);
   void AddParam(const CNameValue& pair);
   void AddParams(const CItemArray& pairs);
   void AddParamName(const CUtf8String& name);
+  // Appends a pair with an empty name and value and returns it, for the caller to fill.
+  CNameValue* NewParam();
   // Sets the value of the first pair with the name; without one, nothing happens.
   void SetParam(const CUtf8String& name, const CUtf8String& value);
   CUtf8String GetParamValue(const CUtf8String& name) const;
@@ -53,5 +59,13 @@ class CAction {
   CItemArray params;  // CNameValue pointers, owned by the action
 
  private:
-  void AddOwnedPair(CUtf8String&& name, CUtf8String&& value);
+  // The first pairs live in the action itself (most actions have a few), the others on the heap.
+  static constexpr int kInlinePairs = 4;
+
+  template <typename... Args>
+  CNameValue* AddNewPair(Args&&... args);
+  void DeletePair(CNameValue* pair);
+
+  alignas(CNameValue) unsigned char m_inlinePairs[kInlinePairs][sizeof(CNameValue)];
+  int m_inlineUsed = 0;
 };

@@ -12,23 +12,39 @@ class CItemArray {
   CItemArray() = default;
   CItemArray(const CItemArray& other);  // shallow: the copy holds the same pointers
   CItemArray& operator=(const CItemArray& other);
-  virtual ~CItemArray() = default;
+  virtual ~CItemArray();
 
-  int GetCount() const { return m_items.GetSize(); }
-  bool IsEmpty() const { return m_items.IsEmpty(); }
+  int GetCount() const { return m_count; }
+  bool IsEmpty() const { return m_count == 0; }
   // The element, or null when the index is outside the array; never raises.
-  void* GetAt(int index) const;
-  void Add(void* element);
+  void* GetAt(int index) const { return index >= 0 && index < m_count ? m_data[index] : nullptr; }
+  // Raises CMemoryException when the array cannot grow.
+  void Add(void* element) {
+    if (m_count == m_capacity) Grow(m_count + 1);
+    m_data[m_count++] = element;
+  }
   // Raises CInvalidArgException for an index outside 0..count-1.
   void SetAt(void* element, int index);
   // Inserts before the index; an index at or beyond the end pads with null pointers up to it.
+  // A negative index raises CInvalidArgException.
   void InsertAt(void* element, int index);
   // Raises CInvalidArgException for an index outside 0..count-1.
   void RemoveAt(int index);
   void RemoveAll();
+  // Makes room for count pointers in all, so that adding up to there never fails.
+  void Reserve(int count) { Grow(count); }
 
  private:
-  CPtrArray m_items;
+  // Most arrays hold a few pointers (an action's parameters): those live in the array itself.
+  static constexpr int kInline = 4;
+
+  // Room for at least needed pointers, keeping the elements.
+  void Grow(int needed);
+
+  void** m_data = m_inline;
+  int m_count = 0;
+  int m_capacity = kInline;
+  void* m_inline[kInline];
 };
 
 // Hands an element over to the structure that fills the array: appended (or inserted before

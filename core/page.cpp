@@ -1,5 +1,8 @@
 #include "core/page.h"
 
+#include <memory>
+#include <new>
+
 namespace {
 
 template <typename T>
@@ -45,9 +48,49 @@ CListPage::CListPage(const CUtf8String& code, const CUtf8String& title) : CPage(
   pageType = 2;
 }
 
-CListPage::~CListPage() { DeleteAll<CAction>(rows); }
+CListPage::~CListPage() {
+  // List items that are the rows themselves belong to the rows.
+  for (int i = 0; i < m_sharedCount; ++i) {
+    const int item = m_sharedAt + i;
+    if (item < listItems.GetCount() && listItems.GetAt(item) == rows.GetAt(i)) listItems.SetAt(nullptr, item);
+  }
+  for (int i = 0; i < rows.GetCount(); ++i) {
+    auto* row = static_cast<CAction*>(rows.GetAt(i));
+    if (row < m_readRows || row >= m_readRows + m_readRowsUsed) delete row;
+  }
+  rows.RemoveAll();
+  for (int i = 0; i < m_readRowsUsed; ++i) m_readRows[i].~CAction();
+  ::operator delete(m_readRows);
+}
+
+void CListPage::ReserveReadRows(int count) {
+  if (m_readRows != nullptr || count <= 0) return;
+  rows.Reserve(rows.GetCount() + count);
+  m_readRows = static_cast<CAction*>(::operator new(sizeof(CAction) * static_cast<size_t>(count)));
+  m_readRowsRoom = count;
+}
+
+CAction* CListPage::AddReadRow(std::string_view url) {
+  if (m_readRowsUsed < m_readRowsRoom) {
+    CAction* row = new (&m_readRows[m_readRowsUsed]) CAction(url);
+    ++m_readRowsUsed;
+    rows.Add(row);  // within the room reserved with the block
+    return row;
+  }
+  std::unique_ptr<CAction> row(new CAction(url));
+  rows.Add(row.get());
+  return row.release();
+}
 
 void CListPage::AddItem(const CAction& row) { rows.Add(new CAction(row)); }
+
+void CListPage::ShareRowsAsListItems() {
+  if (m_sharedCount > 0) return;  // once only
+  listItems.Reserve(listItems.GetCount() + rows.GetCount());
+  m_sharedAt = listItems.GetCount();
+  for (int i = 0; i < rows.GetCount(); ++i) listItems.Add(rows.GetAt(i));
+  m_sharedCount = rows.GetCount();
+}
 
 CFormPage::CFormPage(const CUtf8String& code) : CPage(code) { pageType = 3; }
 

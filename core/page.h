@@ -3,7 +3,8 @@
 //
 // A page owns everything it holds: its actions, variables and list items, and its kind's rows,
 // items, records or refresh action. Items are added as copies, except for
-// CChartPage::AddDrawData, which takes the record.
+// CChartPage::AddDrawData, which takes the record, and CListPage::ShareRowsAsListItems, whose
+// list items are the rows themselves.
 #pragma once
 
 #include "core/action.h"
@@ -73,13 +74,28 @@ class CListPage : public CPage {
   ~CListPage() override;
 
   void AddItem(const CAction& row);
+  // Makes room for count rows that AddReadRow constructs in one block.
+  void ReserveReadRows(int count);
+  // Appends a row made from the request URL, in the reserved room while it lasts (on the heap
+  // after), and returns it for the caller to fill.
+  CAction* AddReadRow(std::string_view url);
   int GetItemCount() const { return rows.GetCount(); }
+  // Makes the rows the page's list items too, after any list items it holds: the same
+  // objects, which the rows keep owning. Once only: a second call does nothing.
+  void ShareRowsAsListItems();
   void SetSelected(int value) { selected = value; }
   int GetSelected() const { return selected; }
 
   CItemArray rows;  // CAction pointers, owned
   int selected = 0;
   int focusRow = -1;
+
+ private:
+  CAction* m_readRows = nullptr;  // room for m_readRowsRoom rows, m_readRowsUsed constructed
+  int m_readRowsRoom = 0;
+  int m_readRowsUsed = 0;
+  int m_sharedAt = 0;  // listItems[m_sharedAt + i] is rows[i] for i < m_sharedCount
+  int m_sharedCount = 0;
 };
 
 class CFormItem {

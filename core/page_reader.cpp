@@ -15,6 +15,10 @@ using Tag = PageTag;
 void ReadText(const CPageChildFields& fields, Tag tag, CUtf8String* field) {
   const std::string_view raw = fields.RawText(tag);
   if (raw.empty()) return;
+  if (!IsTildeEncoded(raw)) {
+    field->Assign(raw);
+    return;
+  }
   CUtf8String value = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
   if (!value.IsEmpty()) *field = std::move(value);
 }
@@ -56,9 +60,9 @@ void ReadDrawDataInto(const CPageNode* element, CDrawData* record) {
   ReadText(fields, Tag::kUrl, &record->url);
 }
 
-// rows: the page's list rows when they were read already: the list items are the same
-// elements, read the same way, so they are copies of the rows.
-void ReadCommonFields(const CPageNode* element, CPage* page, const CItemArray* rows) {
+// list: the page when it is a list page: its list items are the same elements as its rows,
+// read the same way, so the rows serve as the list items.
+void ReadCommonFields(const CPageNode* element, CPage* page, CListPage* list) {
   const CPageChildFields fields(element);
   ReadText(fields, Tag::kPageTitle, &page->title);
   ReadInt(fields, Tag::kPageType, &page->pageType);
@@ -77,8 +81,8 @@ void ReadCommonFields(const CPageNode* element, CPage* page, const CItemArray* r
   }
   AppendChildren<CAction>(element, Tag::kZvkAction, &page->actions, ReadAction);
   AppendChildren<CNameValue>(element, Tag::kSetVar, &page->variables, ReadVariable);
-  if (rows) {
-    for (int i = 0; i < rows->GetCount(); ++i) page->AddListItem(*static_cast<const CAction*>(rows->GetAt(i)));
+  if (list) {
+    list->ShareRowsAsListItems();
   } else {
     AppendChildren<CAction>(element, Tag::kListItem, &page->listItems, ReadAction);
   }
@@ -97,9 +101,50 @@ CDrawPage* ReadDrawPage(const CPageNode* element, const CUtf8String& code) {
   return page.release();
 }
 
+// The fields of an action after its request URL, read into one as constructed.
+void ReadActionFields(const CPageNode* element, const CPageChildFields& fields, CAction* action) {
+  ReadText(fields, Tag::kShortLabel, &action->label);
+  ReadInt(fields, Tag::kCommandType, &action->commandType);
+  ReadInt(fields, Tag::kPriority, &action->priority);
+  ReadInt(fields, Tag::kGetType, &action->getType);
+  ReadText(fields, Tag::kPreText, &action->preText);
+  ReadText(fields, Tag::kPreTextName, &action->preTextName);
+  ReadInt(fields, Tag::kPreTextType, &action->preTextType);
+  ReadInt(fields, Tag::kPreTextLen, &action->preTextLen);
+  ReadInt(fields, Tag::kPreType, &action->preType);
+  element->ForEachChild(Tag::kGetVar, [&](CPageNode* variable) {
+    const CPageChildFields fields(variable);
+    const std::string_view name = fields.RawText(Tag::kVarName);
+    if (name.empty()) return;
+    if (IsTildeEncoded(name)) {
+      CUtf8String decoded = TildeDecodeText(name.data(), static_cast<int>(name.size()));
+      if (!decoded.IsEmpty()) action->AddParam(std::move(decoded), fields.Text(Tag::kVarValue));
+      return;
+    }
+    CNameValue* pair = action->NewParam();
+    pair->name.Assign(name);
+    TildeDecodeInto(fields.RawText(Tag::kVarValue), &pair->value);
+  });
+}
+
+// The rows are read as ReadAction reads an action, into one block.
 CListPage* ReadListPage(const CPageNode* element, const CUtf8String& code) {
   std::unique_ptr<CListPage> page(new CListPage(code));
-  AppendChildren<CAction>(element, Tag::kListItem, &page->rows, ReadAction);
+  int count = 0;
+  element->ForEachChild(Tag::kListItem, [&](CPageNode*) { ++count; });
+  page->ReserveReadRows(count);
+  element->ForEachChild(Tag::kListItem, [&](CPageNode* item) {
+    const CPageChildFields fields(item);
+    const std::string_view raw = fields.RawText(Tag::kActionCode);
+    if (raw.empty()) return;
+    if (!IsTildeEncoded(raw)) {
+      ReadActionFields(item, fields, page->AddReadRow(raw));
+      return;
+    }
+    const CUtf8String url = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
+    if (url.IsEmpty()) return;
+    ReadActionFields(item, fields, page->AddReadRow(std::string_view(url.GetString(), static_cast<size_t>(url.GetLength()))));
+  });
   return page.release();
 }
 
@@ -158,16 +203,7 @@ CAction* ReadAction(CPageNode* element) {
   const CUtf8String url = fields.Text(Tag::kActionCode);
   if (url.IsEmpty()) return nullptr;
   std::unique_ptr<CAction> action(new CAction(url));
-  ReadText(fields, Tag::kShortLabel, &action->label);
-  ReadInt(fields, Tag::kCommandType, &action->commandType);
-  ReadInt(fields, Tag::kPriority, &action->priority);
-  ReadInt(fields, Tag::kGetType, &action->getType);
-  ReadText(fields, Tag::kPreText, &action->preText);
-  ReadText(fields, Tag::kPreTextName, &action->preTextName);
-  ReadInt(fields, Tag::kPreTextType, &action->preTextType);
-  ReadInt(fields, Tag::kPreTextLen, &action->preTextLen);
-  ReadInt(fields, Tag::kPreType, &action->preType);
-  AppendChildren<CNameValue>(element, Tag::kGetVar, &action->params, ReadVariable);
+  ReadActionFields(element, fields, action.get());
   return action.release();
 }
 
@@ -206,15 +242,14 @@ CPage* CreatePageFromNode(CPageNode* pageElement) {
   if (typeText.IsEmpty() || code.IsEmpty()) return nullptr;
   const int pageType = typeText.ToInt();
   std::unique_ptr<CPage> page;
-  const CItemArray* rows = nullptr;
+  CListPage* list = nullptr;
   switch (pageType) {
     case 1:
       page.reset(ReadDrawPage(pageElement, code));
       break;
     case 2: {
-      CListPage* list = ReadListPage(pageElement, code);
+      list = ReadListPage(pageElement, code);
       page.reset(list);
-      rows = &list->rows;
       break;
     }
     case 3:
@@ -241,6 +276,6 @@ CPage* CreatePageFromNode(CPageNode* pageElement) {
       page.reset(new CPage(code));
       break;
   }
-  ReadCommonFields(pageElement, page.get(), rows);
+  ReadCommonFields(pageElement, page.get(), list);
   return page.release();
 }

@@ -199,6 +199,14 @@ CUtf8String TildeDecodeText(const char* text, int n) {
   return CUtf8String(CStringA(std::move(out)));
 }
 
+void TildeDecodeInto(std::string_view text, CUtf8String* out) {
+  if (IsTildeEncoded(text)) {
+    *out = TildeDecodeText(text.data(), static_cast<int>(text.size()));
+  } else {
+    out->Assign(text);
+  }
+}
+
 BOOL IsAsciiText(const CUtf8String& text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.GetString());
   for (; *p != 0; ++p)

@@ -4,6 +4,8 @@
 // symbols, four for every three bytes in base64's bit order, without padding.
 #pragma once
 
+#include <string_view>
+
 #include "core/utf8_string.h"
 
 extern const char* const g_tildeAlphabets[10];
@@ -25,6 +27,10 @@ CUtf8String TildeEncode(const CUtf8String& text);
 CUtf8String TildeDecode(const CUtf8String& text);
 // The same for the length bytes at text.
 CUtf8String TildeDecodeText(const char* text, int length);
+// TRUE for a text that TildeDecode decodes: longer than one character and beginning with "~".
+inline bool IsTildeEncoded(std::string_view text) { return text.size() > 1 && text[0] == '~'; }
+// The decoded form of the text (as TildeDecodeText gives it) into *out.
+void TildeDecodeInto(std::string_view text, CUtf8String* out);
 // TRUE when no byte has its top bit set.
 BOOL IsAsciiText(const CUtf8String& text);
 

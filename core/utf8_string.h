@@ -24,6 +24,8 @@ class CUtf8String {
   CUtf8String& operator=(const CUtf8String&) = default;
   CUtf8String& operator=(CUtf8String&&) noexcept = default;
   CUtf8String& operator=(const char* text);
+  // The bytes of the view (no NUL byte) become the text, in the string's own storage.
+  void Assign(std::string_view bytes) { m_str.SetString(bytes.data(), static_cast<int>(bytes.size())); }
 
   int GetLength() const { return m_str.GetLength(); }
   BOOL IsEmpty() const { return m_str.IsEmpty(); }

@@ -158,6 +158,15 @@ class CStringA {
   friend bool operator==(const CStringA& a, const CStringA& b) { return a.s_ == b.s_; }
   friend bool operator==(const CStringA& a, const char* b) { return a.s_ == (b ? b : ""); }
 
+  // The length bytes at text become the whole text.
+  void SetString(const char* text, int length) {
+    if (length <= 0) {
+      s_.clear();
+    } else {
+      s_.assign(text, static_cast<size_t>(length));
+    }
+  }
+
   int Compare(const char* other) const;
   int Find(char ch, int start = 0) const;
   int Find(const char* sub, int start = 0) const;

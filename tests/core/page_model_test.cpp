@@ -120,6 +120,28 @@ TEST(PageModel, DeletingPagesFreesWhatTheyHold) {
   static_cast<CFormPage*>(form.get())->AddItem(CFormItem("x"));
 }
 
+// A list page whose rows were read in one block and shared as its list items, with rows and
+// list items added one by one besides: deleting it frees each exactly once.
+TEST(PageModel, DeletingAListPageWithReadRowsFreesEachOnce) {
+  for (const int reserved : {0, 1, 3}) {
+    SCOPED_TRACE(reserved);
+    std::unique_ptr<CListPage> list(new CListPage("L"));
+    list->ReserveReadRows(reserved);
+    for (int i = 0; i < 3; ++i) {  // past the reserved room when it is smaller
+      CAction* row = list->AddReadRow("R?A=1&B=2&C=3&D=4&E=5");
+      ASSERT_EQ(row->GetParamCount(), 5);
+      row->AddParam("F", "6");
+    }
+    list->AddItem(CAction("X", "added"));
+    list->AddListItem(CAction("I", "item"));
+    list->ShareRowsAsListItems();
+    ASSERT_EQ(list->GetItemCount(), 4);
+    ASSERT_EQ(list->listItems.GetCount(), 5);
+    EXPECT_EQ(list->listItems.GetAt(1), list->rows.GetAt(0));
+    EXPECT_EQ(static_cast<CAction*>(list->rows.GetAt(2))->GetParamValue("F"), CUtf8String("6"));
+  }
+}
+
 TEST(PageModel, DefaultDrawDataRecord) {
   CDrawData record;
   EXPECT_TRUE(record.id.IsEmpty());

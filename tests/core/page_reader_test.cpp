@@ -153,8 +153,8 @@ TEST(CreatePageFromNode, ListItemsAreRowsAndListItems) {
   ASSERT_TRUE(list);
   ASSERT_EQ(list->GetItemCount(), 2);
   ASSERT_EQ(list->listItems.GetCount(), 2);
-  EXPECT_NE(list->rows.GetAt(0), list->listItems.GetAt(0));  // separate copies
   for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(list->listItems.GetAt(i), list->rows.GetAt(i));  // the rows themselves
     EXPECT_EQ(ActionFields(static_cast<CAction*>(list->listItems.GetAt(i))),
               ActionFields(static_cast<CAction*>(list->rows.GetAt(i))));
   }

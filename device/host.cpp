@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -50,8 +49,10 @@ constexpr int kHeadlessHookMs = 1000;
 constexpr int kWindowPollMs = 10;
 
 void Usage() {
-  std::cerr << "usage: quilla [--root DIR] [--screen WxH] [--headless] [--zoom N] [--script FILE|-]\n"
-               "              [--virtual-clock] [--start-time YYYY-MM-DDTHH:MM] [--deployment FILE]\n";
+  std::fputs(
+      "usage: quilla [--root DIR] [--screen WxH] [--headless] [--zoom N] [--script FILE|-]\n"
+      "              [--virtual-clock] [--start-time YYYY-MM-DDTHH:MM] [--deployment FILE]\n",
+      stderr);
 }
 
 int ProfileInt(const char* section, const char* key, int fallback) {
@@ -175,13 +176,13 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
   std::string error;
   std::optional<Options> options = ParseOptions(argc, argv, &error);
   if (!options) {
-    std::cerr << "quilla: " << error << "\n";
+    std::fprintf(stderr, "quilla: %s\n", error.c_str());
     Usage();
     return 2;
   }
   const std::string root = options->root.empty() ? DefaultRoot() : options->root;
   if (!LayOutRoot(root, options->deployment, &error)) {
-    std::cerr << "quilla: " << error << "\n";
+    std::fprintf(stderr, "quilla: %s\n", error.c_str());
     return 2;
   }
   quilla::device::SetRoot(root);
@@ -203,7 +204,7 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
   if (!options->headless) {
     window = SdlScreen::Open(options->zoom, &error);
     if (!window) {
-      std::cerr << "quilla: " << error << " (use --headless without a display)\n";
+      std::fprintf(stderr, "quilla: %s (use --headless without a display)\n", error.c_str());
       return 2;
     }
     SdlScreen* raw = window.get();
@@ -223,7 +224,7 @@ int HostMain(int argc, char** argv, ProgramEntry program) {
   if (!options->script.empty()) {
     script = ScriptDriver::Start(options->script, &error);
     if (!script) {
-      std::cerr << "quilla: " << error << "\n";
+      std::fprintf(stderr, "quilla: %s\n", error.c_str());
       return 2;
     }
   }

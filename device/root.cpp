@@ -1,10 +1,10 @@
 // The device root: device.ini (the profile), the program folder with the program file, its skin
 // folders and the deployment file beside the program.
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "device/host.h"
+#include "platform/text_file.h"
 
 namespace quilla::host {
 namespace fs = std::filesystem;
@@ -70,9 +70,7 @@ bool LayOutRoot(const std::string& root, const std::string& deployment, std::str
   }
   const fs::path profile = base / "device.ini";
   if (!fs::exists(profile, ec)) {
-    std::ofstream out(profile);
-    out << kDefaultProfile;
-    if (!out) {
+    if (!quilla::text_file::Write(profile.string(), kDefaultProfile)) {
       *error = "cannot write " + profile.string();
       return false;
     }

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "device/host.h"
 #include "platform/device.h"
 #include "platform/gdi/surface.h"
+#include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "platform/win/host.h"
 #include "platform/win/messages.h"
@@ -25,14 +25,6 @@ namespace quilla::host {
 namespace {
 
 constexpr int kDefaultTimeoutMs = 10000;
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  std::string w;
-  while (in >> w) words.push_back(w);
-  return words;
-}
 
 bool ToInt(const std::string& s, long long* out) {
   if (s.empty()) return false;
@@ -251,7 +243,8 @@ bool ScriptDriver::RunCommand(const std::string& raw) {
   const size_t first = line.find_first_not_of(" \t");
   if (first == std::string::npos || line[first] == '#') return true;
   line = line.substr(first);
-  const std::vector<std::string> w = Words(line);
+  const std::vector<std::string_view> words = quilla::text_file::Words(line);
+  const std::vector<std::string> w(words.begin(), words.end());
   for (const Command& command : kCommands) {
     if (w[0] != command.name) continue;
     Args args;

@@ -1,11 +1,10 @@
 #include "platform/device.h"
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "platform/unicode.h"
 
 namespace quilla::device {
@@ -24,14 +23,6 @@ std::string Trim(std::string_view s) {
 
 std::string ProfilePath() { return g_root + "/device.ini"; }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 }  // namespace
 
 void SetRoot(const std::string& hostPath) {
@@ -45,7 +36,7 @@ const std::string& Root() { return g_root; }
 std::string ProfileValue(std::string_view section, std::string_view key, std::string_view fallback) {
   std::lock_guard<std::mutex> lock(g_lock);
   std::string current;
-  for (const std::string& raw : ReadLines(ProfilePath())) {
+  for (const std::string& raw : quilla::text_file::ReadLines(ProfilePath())) {
     const std::string line = Trim(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
@@ -61,7 +52,7 @@ std::string ProfileValue(std::string_view section, std::string_view key, std::st
 
 bool SetProfileValue(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard<std::mutex> lock(g_lock);
-  std::vector<std::string> lines = ReadLines(ProfilePath());
+  std::vector<std::string> lines = quilla::text_file::ReadLines(ProfilePath());
   std::string current;
   int sectionEnd = -1;  // index after the last line of the section
   bool done = false;
@@ -94,13 +85,12 @@ bool SetProfileValue(std::string_view section, std::string_view key, std::string
     }
   }
   const std::string tmp = ProfilePath() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    if (!out) return false;
+  std::string text;
+  for (const std::string& l : lines) {
+    text += l;
+    text += '\n';
   }
+  if (!quilla::text_file::Write(tmp, text)) return false;
   return std::rename(tmp.c_str(), ProfilePath().c_str()) == 0;
 }
 

@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal.h"
 #include "platform/sys/paths.h"
+#include "platform/text_file.h"
 
 namespace quilla::gdi {
 
@@ -57,15 +57,9 @@ HBITMAP LoadPngMemory(const std::uint8_t* data, std::size_t size) {
 }
 
 HBITMAP LoadPngFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return nullptr;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxImageFileBytes) return nullptr;
-  in.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
-  return LoadPngMemory(bytes.data(), bytes.size());
+  const std::optional<std::string> bytes = quilla::text_file::Read(hostPath, static_cast<std::size_t>(kMaxImageFileBytes));
+  if (!bytes || bytes->empty()) return nullptr;
+  return LoadPngMemory(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
 }
 
 bool WritePng(const Surface& surface, const std::string& path) {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/device.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/sys_util.h"
+#include "platform/text_file.h"
 #include "platform/unicode.h"
 
 extern char** environ;
@@ -161,9 +161,9 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
   std::optional<pid_t> pid;
   if (StartsWithNoCase(target, u"http://") || StartsWithNoCase(target, u"https://")) {
     // The profile's browser command, split at blanks (no shell); the URL is its last argument.
-    std::istringstream words(quilla::device::ProfileValue("browser", "command"));
-    std::vector<std::string> args;
-    for (std::string w; words >> w;) args.push_back(w);
+    const std::string command = quilla::device::ProfileValue("browser", "command");
+    const std::vector<std::string_view> words = quilla::text_file::Words(command);
+    std::vector<std::string> args(words.begin(), words.end());
     if (args.empty()) {
       Fail(info, ERROR_NO_ASSOCIATION, 31);
       return FALSE;

@@ -18,16 +18,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/device.h"
 #include "platform/sys/sys_util.h"
+#include "platform/text_file.h"
 #include "platform/unicode.h"
 
 namespace quilla::procwin {
@@ -82,17 +81,15 @@ std::u16string Decode(const std::string& field) {
 
 // Field 22 of /proc/<pid>/stat: the process's start time; 0 when the process does not exist.
 unsigned long long StartTime(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
+  const std::optional<std::string> text = quilla::text_file::Read("/proc/" + std::to_string(pid) + "/stat");
+  if (!text || text->empty()) return 0;
+  const std::string_view line = std::string_view(*text).substr(0, text->find('\n'));
   const size_t close = line.rfind(')');
   if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 1));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
-  }
-  return 0;
+  // The fields after the command name in parentheses start at field 3.
+  const std::vector<std::string_view> fields = quilla::text_file::Words(line.substr(close + 1));
+  if (fields.size() < 22 - 2) return 0;
+  return std::strtoull(std::string(fields[22 - 3]).c_str(), nullptr, 10);
 }
 
 std::string WindowsFolder(const std::string& root) { return root + "/run/windows"; }
@@ -269,24 +266,19 @@ struct Entry {
 };
 
 std::optional<Entry> ReadEntry(const std::string& file) {
-  std::ifstream in(file);
-  std::string line;
   Entry e;
-  while (std::getline(in, line)) {
-    std::istringstream f(line);
-    std::string tag;
-    f >> tag;
-    if (tag == "pid") {
-      f >> e.pid >> e.start;
-    } else if (tag == "socket") {
-      std::string hex;
-      f >> hex;
-      e.socket = quilla::sys::FromHex(hex).value_or("");
-    } else if (tag == "window") {
+  for (const std::string& line : quilla::text_file::ReadLines(file)) {
+    const std::vector<std::string_view> f = quilla::text_file::Words(line);
+    if (f.empty()) continue;
+    if (f[0] == "pid") {
+      if (f.size() > 1 && quilla::text_file::Number(f[1], &e.pid) && f.size() > 2)
+        quilla::text_file::Number(f[2], &e.start);
+    } else if (f[0] == "socket") {
+      e.socket = quilla::sys::FromHex(f.size() > 1 ? f[1] : std::string_view()).value_or("");
+    } else if (f[0] == "window") {
       std::uint64_t id = 0;
-      std::string cls;
-      std::string cap;
-      if (f >> id >> cls >> cap) e.windows.push_back({id, Window{Decode(cls), Decode(cap)}});
+      if (f.size() > 3 && quilla::text_file::Number(f[1], &id))
+        e.windows.push_back({id, Window{Decode(std::string(f[2])), Decode(std::string(f[3]))}});
     }
   }
   if (e.pid <= 0 || e.socket.empty()) return std::nullopt;

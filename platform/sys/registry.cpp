@@ -6,17 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/text_file.h"
 #include "platform/sys/sys_util.h"
 #include "platform/unicode.h"
 
@@ -89,15 +87,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 // A number word; false (and 0) when it is none.
 template <class T>
 bool Number(const std::vector<std::string_view>& words, size_t index, T* value) {
-  *value = 0;
-  if (index >= words.size()) return false;
-  const std::string_view w = words[index];
-  const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), *value);
-  if (error != std::errc() || end != w.data() + w.size()) {
-    *value = 0;
-    return false;
-  }
-  return true;
+  return quilla::text_file::Number(index < words.size() ? words[index] : std::string_view(), value);
 }
 
 std::string_view Word(const std::vector<std::string_view>& words, size_t index) {
@@ -108,28 +98,13 @@ std::string_view Word(const std::vector<std::string_view>& words, size_t index) 
 // Reads the file in one piece and parses it line by line.
 Registry Load() {
   Registry reg;
-  std::ifstream in(RegistryFilePath(), std::ios::binary);
-  if (!in) return reg;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return reg;
-  std::string text(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  in.read(text.data(), size);
-  text.resize(static_cast<size_t>(in.gcount()));
-  const std::string_view all(text);
-  size_t at = 0;
-  auto nextLine = [&](std::string_view* line) {
-    if (at >= all.size()) return false;
-    const size_t end = std::min(all.find('\n', at), all.size());
-    *line = all.substr(at, end - at);
-    at = end + 1;
-    return true;
-  };
-  std::string_view line;
-  if (!nextLine(&line) || line != kMagic) return reg;
+  const std::optional<std::string> text = quilla::text_file::Read(RegistryFilePath());
+  if (!text) return reg;
+  const std::vector<std::string_view> lines = quilla::text_file::Lines(*text);
+  if (lines.empty() || lines[0] != kMagic) return reg;
   bool inKey = false;  // the values that follow belong to a key that was read
-  while (nextLine(&line)) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     const std::vector<std::string_view> words = Words(line);
     if (words.empty()) continue;
     if (words[0] == "key") {

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/common/memory_dc.h"
 #include "bench/common/ratio_reporter.h"
 #include "forms/canvas.h"
 
@@ -80,6 +81,7 @@ struct Screen {
     dc.CreateCompatibleDC(nullptr);
     bitmap.CreateCompatibleBitmap(&dc, kWidth, kHeight);
     old = dc.SelectObject(&bitmap);
+    quilla::bench::FillEveryPixel(dc.GetSafeHdc(), kWidth, kHeight);
   }
   ~Screen() { dc.SelectObject(old); }
   CDC dc;

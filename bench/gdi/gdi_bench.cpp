@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/memory_dc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal.h"
 
@@ -25,6 +26,7 @@ struct MemoryDc {
     dc = CreateCompatibleDC(nullptr);
     bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
     old = SelectObject(dc, bitmap);
+    quilla::bench::FillEveryPixel(dc, kWidth, kHeight);
   }
   std::uint32_t* Pixels() const { return quilla::gdi::LookupBitmap(bitmap)->pixels.data(); }
   ~MemoryDc() {

@@ -6,6 +6,7 @@
 
 #include "charts/indicators/indicators.h"
 #include "charts/kline_chart.h"
+#include "bench/common/memory_dc.h"
 #include "bench/common/ratio_reporter.h"
 #include "platform/gdi/gdi.h"
 #include "tools/klinegen/kline_walk.h"
@@ -22,6 +23,7 @@ struct MemoryDc {
     bitmap = CreateCompatibleBitmap(hdc, kWidth, kHeight);
     old = SelectObject(hdc, bitmap);
     dc.Attach(hdc);
+    quilla::bench::FillEveryPixel(hdc, kWidth, kHeight);
   }
   ~MemoryDc() {
     dc.Detach();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/memory_dc.h"
 #include "core/skin.h"
 #include "core/tilde_codec.h"
 #include "forms/table_form.h"
@@ -132,6 +133,8 @@ void BM_FullScreenBitBlt(benchmark::State& state) {
   HBITMAP b = CreateCompatibleBitmap(dst, kWidth, kHeight);
   HGDIOBJ oldA = SelectObject(src, a);
   HGDIOBJ oldB = SelectObject(dst, b);
+  quilla::bench::FillEveryPixel(src, kWidth, kHeight);
+  quilla::bench::FillEveryPixel(dst, kWidth, kHeight);
   for (auto _ : state) {
     BitBlt(dst, 0, 0, kWidth, kHeight, src, 0, 0, SRCCOPY);
     benchmark::ClobberMemory();

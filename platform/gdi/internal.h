@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_api.h"
+#include "platform/gdi/pixel_buffer.h"
 #include "platform/gdi/surface.h"
 
 namespace quilla::gdi {
@@ -51,7 +52,7 @@ struct BitmapObject : GdiObject {
   BitmapObject() : GdiObject(Kind::Bitmap) {}
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, premultiplied when alpha is present
+  PixelBuffer pixels;                 // 0x00RRGGBB, premultiplied when alpha is present
   std::vector<std::uint8_t> alpha;    // per-pixel alpha of a decoded image, empty when opaque
 };
 

@@ -68,7 +68,7 @@ struct Stock {
     defaultBitmap.stock = true;
     defaultBitmap.width = 1;
     defaultBitmap.height = 1;
-    defaultBitmap.pixels.assign(1, 0);
+    defaultBitmap.pixels.Reset(1);
     UpdateDpi();
   }
   void UpdateDpi() {
@@ -268,7 +268,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   auto b = std::make_unique<BitmapObject>();
   b->width = width;
   b->height = height;
-  b->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (!b->pixels.Reset(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))) return nullptr;
   return RegisterBitmap(std::move(b));
 }
 

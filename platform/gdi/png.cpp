@@ -35,7 +35,10 @@ HBITMAP LoadPngMemory(const std::uint8_t* data, std::size_t size) {
   bitmap->width = static_cast<int>(image.width);
   bitmap->height = static_cast<int>(image.height);
   const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-  bitmap->pixels.assign(count, 0);
+  if (!bitmap->pixels.Reset(count)) {
+    png_image_free(&image);
+    return nullptr;
+  }
   if (png_image_finish_read(&image, nullptr, bitmap->pixels.data(), 0, nullptr) == 0) {
     png_image_free(&image);
     return nullptr;

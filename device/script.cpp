@@ -244,6 +244,7 @@ bool ScriptDriver::RunCommand(const std::string& raw) {
   if (first == std::string::npos || line[first] == '#') return true;
   line = line.substr(first);
   const std::vector<std::string_view> words = quilla::text_file::Words(line);
+  if (words.empty()) return true;  // blanks of other kinds only (a vertical tab, a form feed)
   const std::vector<std::string> w(words.begin(), words.end());
   for (const Command& command : kCommands) {
     if (w[0] != command.name) continue;

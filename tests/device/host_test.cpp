@@ -122,7 +122,7 @@ TEST(HostScript, CommandsWithoutAProgram) {
   quilla::win::ResetForTests();
   quilla::win::UseVirtualClock(true);
   // Malformed lines are reported and the script goes on; blank lines and comments are skipped.
-  for (const char* line : {"", "   # a comment", "tap 1", "key NOPE", "advance x", "answer MAYBE", "jump 1 2"})
+  for (const char* line : {"", "   # a comment", "\v", " \f ", "tap 1", "key NOPE", "advance x", "answer MAYBE", "jump 1 2"})
     EXPECT_TRUE(quilla::host::ScriptDriver::RunCommand(line)) << line;
   // Nothing is there to wait for: these time out.
   EXPECT_FALSE(quilla::host::ScriptDriver::RunCommand("wait-window CNothing 20"));

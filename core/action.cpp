@@ -1,5 +1,6 @@
 #include "core/action.h"
 
+#include <cstdint>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -40,8 +41,9 @@ CNameValue* CAction::AddNewPair(Args&&... args) {
 }
 
 void CAction::DeletePair(CNameValue* pair) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(pair);
-  if (bytes >= m_inlinePairs[0] && bytes < m_inlinePairs[0] + sizeof(m_inlinePairs)) {
+  const auto at = reinterpret_cast<std::uintptr_t>(pair);
+  const auto inlineAt = reinterpret_cast<std::uintptr_t>(&m_inlinePairs);
+  if (at >= inlineAt && at < inlineAt + sizeof(m_inlinePairs)) {
     pair->~CNameValue();
   } else {
     delete pair;

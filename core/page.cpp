@@ -1,5 +1,6 @@
 #include "core/page.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -56,11 +57,17 @@ CListPage::~CListPage() {
   }
   for (int i = 0; i < rows.GetCount(); ++i) {
     auto* row = static_cast<CAction*>(rows.GetAt(i));
-    if (row < m_readRows || row >= m_readRows + m_readRowsUsed) delete row;
+    if (!IsReadRow(row)) delete row;
   }
   rows.RemoveAll();
   for (int i = 0; i < m_readRowsUsed; ++i) m_readRows[i].~CAction();
   ::operator delete(m_readRows);
+}
+
+bool CListPage::IsReadRow(const CAction* row) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(row);
+  const auto first = reinterpret_cast<std::uintptr_t>(m_readRows);
+  return m_readRows != nullptr && at >= first && at < first + sizeof(CAction) * static_cast<size_t>(m_readRowsUsed);
 }
 
 void CListPage::ReserveReadRows(int count) {

@@ -91,6 +91,9 @@ class CListPage : public CPage {
   int focusRow = -1;
 
  private:
+  // A row constructed in the block of read rows.
+  bool IsReadRow(const CAction* row) const;
+
   CAction* m_readRows = nullptr;  // room for m_readRowsRoom rows, m_readRowsUsed constructed
   int m_readRowsRoom = 0;
   int m_readRowsUsed = 0;

@@ -115,8 +115,6 @@ CAction* CAction::Clone() const { return new CAction(*this); }
 
 void CAction::AddParam(const CUtf8String& name, const CUtf8String& value) { AddNewPair(name, value); }
 
-void CAction::AddParam(CUtf8String&& name, CUtf8String&& value) { AddNewPair(std::move(name), std::move(value)); }
-
 void CAction::AddParam(const CNameValue& pair) { AddNewPair(pair); }
 
 void CAction::AddParams(const CItemArray& pairs) {

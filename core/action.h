@@ -25,7 +25,6 @@ class CAction {
   CAction* Clone() const;
 
   void AddParam(const CUtf8String& name, const CUtf8String& value);
-  void AddParam(CUtf8String&& name, CUtf8String&& value);
   void AddParam(const CNameValue& pair);
   void AddParams(const CItemArray& pairs);
   void AddParamName(const CUtf8String& name);

@@ -23,11 +23,20 @@ void ReadText(const CPageChildFields& fields, Tag tag, CUtf8String* field) {
   if (!value.IsEmpty()) *field = std::move(value);
 }
 
+// The decoded text of an element as a view: its own bytes in the tree, or for an armoured
+// text the decoding, kept in *decoded. Empty when the element is absent or decodes to nothing.
+std::string_view DecodedView(const CPageChildFields& fields, Tag tag, CUtf8String* decoded) {
+  const std::string_view raw = fields.RawText(tag);
+  if (!IsTildeEncoded(raw)) return raw;
+  *decoded = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
+  return std::string_view(decoded->GetString(), static_cast<size_t>(decoded->GetLength()));
+}
+
 // Reads an integer element (decimal, leading blanks and one sign) unless it is absent or empty.
 void ReadInt(const CPageChildFields& fields, Tag tag, int* field) {
   const std::string_view raw = fields.RawText(tag);
   if (raw.empty()) return;
-  if (raw.size() > 1 && raw[0] == '~') {
+  if (IsTildeEncoded(raw)) {
     const CUtf8String value = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
     if (!value.IsEmpty()) *field = value.ToInt();
     return;
@@ -114,13 +123,9 @@ void ReadActionFields(const CPageNode* element, const CPageChildFields& fields, 
   ReadInt(fields, Tag::kPreType, &action->preType);
   element->ForEachChild(Tag::kGetVar, [&](CPageNode* variable) {
     const CPageChildFields fields(variable);
-    const std::string_view name = fields.RawText(Tag::kVarName);
+    CUtf8String decoded;
+    const std::string_view name = DecodedView(fields, Tag::kVarName, &decoded);
     if (name.empty()) return;
-    if (IsTildeEncoded(name)) {
-      CUtf8String decoded = TildeDecodeText(name.data(), static_cast<int>(name.size()));
-      if (!decoded.IsEmpty()) action->AddParam(std::move(decoded), fields.Text(Tag::kVarValue));
-      return;
-    }
     CNameValue* pair = action->NewParam();
     pair->name.Assign(name);
     TildeDecodeInto(fields.RawText(Tag::kVarValue), &pair->value);
@@ -135,15 +140,9 @@ CListPage* ReadListPage(const CPageNode* element, const CUtf8String& code) {
   page->ReserveReadRows(count);
   element->ForEachChild(Tag::kListItem, [&](CPageNode* item) {
     const CPageChildFields fields(item);
-    const std::string_view raw = fields.RawText(Tag::kActionCode);
-    if (raw.empty()) return;
-    if (!IsTildeEncoded(raw)) {
-      ReadActionFields(item, fields, page->AddReadRow(raw));
-      return;
-    }
-    const CUtf8String url = TildeDecodeText(raw.data(), static_cast<int>(raw.size()));
-    if (url.IsEmpty()) return;
-    ReadActionFields(item, fields, page->AddReadRow(std::string_view(url.GetString(), static_cast<size_t>(url.GetLength()))));
+    CUtf8String decoded;
+    const std::string_view url = DecodedView(fields, Tag::kActionCode, &decoded);
+    if (!url.empty()) ReadActionFields(item, fields, page->AddReadRow(url));
   });
   return page.release();
 }
@@ -200,8 +199,9 @@ CColumnPage* ReadColumnPage(const CPageNode* element, const CUtf8String& code) {
 CAction* ReadAction(CPageNode* element) {
   if (!element) return nullptr;
   const CPageChildFields fields(element);
-  const CUtf8String url = fields.Text(Tag::kActionCode);
-  if (url.IsEmpty()) return nullptr;
+  CUtf8String decoded;
+  const std::string_view url = DecodedView(fields, Tag::kActionCode, &decoded);
+  if (url.empty()) return nullptr;
   std::unique_ptr<CAction> action(new CAction(url));
   ReadActionFields(element, fields, action.get());
   return action.release();

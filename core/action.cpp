@@ -63,11 +63,11 @@ CAction::CAction(std::string_view text) : code(UrlCode(text)) {
   const char* piece = text.data() + code.GetLength() + 1;
   const char* const end = text.data() + text.size();
   for (;;) {
+    // The first "=" of the piece, if any, then its end.
     const char* pieceEnd = piece;
-    const char* eq = nullptr;
-    for (; pieceEnd != end && *pieceEnd != '&'; ++pieceEnd) {
-      if (*pieceEnd == '=' && eq == nullptr) eq = pieceEnd;
-    }
+    while (pieceEnd != end && *pieceEnd != '=' && *pieceEnd != '&') ++pieceEnd;
+    const char* const eq = pieceEnd != end && *pieceEnd == '=' ? pieceEnd : nullptr;
+    while (pieceEnd != end && *pieceEnd != '&') ++pieceEnd;
     if (eq != nullptr) {
       const std::string_view name(piece, static_cast<size_t>(eq - piece));
       const std::string_view value(eq + 1, static_cast<size_t>(pieceEnd - eq - 1));

@@ -18,9 +18,10 @@
 
 namespace {
 
-// The scanner reads 16 bytes at a time: the document's storage holds that many more bytes
-// after its end.
-constexpr size_t kScanPadding = 16;
+// The scanner reads up to 64 bytes at a time: the document's storage holds that many more
+// bytes after its end and the sentinel byte there.
+constexpr size_t kScanPadding = 64;
+constexpr size_t kSentinels = 1;
 
 struct TagAlias {
   const char* longName;
@@ -140,6 +141,68 @@ inline ResolvedName ResolvePaddedName(const char* name, int length) {
   return kTagTable.Find(KeyOfPadded(name, length));
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QUILLA_VECTOR_NAMES 1
+// The names of the two tables once more, for a lookup from the 16 bytes a name starts with:
+// each in a slot of its own, found from its first eight bytes and its length by one
+// multiplication (the table checks when it is made that no two share a slot).
+struct VectorTagTable {
+  static constexpr int kSlotBits = 9;
+  struct alignas(32) Entry {
+    unsigned char bytes[16];
+    std::uint8_t length;  // 0: an empty slot, which no name matches
+    ResolvedName name;
+  };
+  Entry slots[1 << kSlotBits]{};
+  bool collisionFree = true;
+
+  static constexpr unsigned Slot(std::uint64_t low, int length) {
+    return static_cast<unsigned>(((low ^ (std::uint64_t(length) << 56)) * 0xd8addc9595040bf3ull) >> (64 - kSlotBits));
+  }
+
+  constexpr VectorTagTable() {
+    for (int i = 0; i < kAliasedTags; ++i) {
+      Put(kTagAliases[i].longName, static_cast<PageTag>(i + 1), false);
+      Put(kTagAliases[i].shortName, static_cast<PageTag>(i + 1), true);
+    }
+    int next = kAliasedTags + 1;
+    for (const char* name : kPlainNames) Put(name, static_cast<PageTag>(next++), false);
+  }
+
+  constexpr void Put(const char* text, PageTag tag, bool shortName) {
+    const int length = static_cast<int>(std::char_traits<char>::length(text));
+    Entry& entry = slots[Slot(KeyOfBytes(text, length).low, length)];
+    if (entry.length != 0) collisionFree = false;
+    for (int i = 0; i < length; ++i) entry.bytes[i] = static_cast<unsigned char>(text[i]);
+    entry.length = static_cast<std::uint8_t>(length);
+    entry.name = ResolvedName{tag, shortName};
+  }
+};
+constexpr VectorTagTable kVectorTagTable;
+static_assert(kVectorTagTable.collisionFree, "every name has a slot of its own");
+
+// The name of length bytes (at least 1) that the vector starts with; the bytes after it are
+// anything.
+// 16 bytes 0xFF, then 16 bytes 0: the 16 bytes from 16 - n keep the first n bytes of a vector.
+alignas(32) constexpr unsigned char kPrefixMasks[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+inline __m128i FirstBytes(__m128i bytes, int n) {
+  return _mm_and_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPrefixMasks + 16 - n)));
+}
+
+inline ResolvedName ResolveNameFromVector(__m128i bytes, int length) {
+  if (length > kMaxTagLength) return ResolvedName{PageTag::kOther, false};
+  // The name alone, zero after it like the table's names (a name here has no NUL bytes).
+  const __m128i name = FirstBytes(bytes, length);
+  const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(name));
+  const VectorTagTable::Entry& entry = kVectorTagTable.slots[VectorTagTable::Slot(low, length)];
+  const __m128i stored = _mm_load_si128(reinterpret_cast<const __m128i*>(entry.bytes));
+  const bool same = _mm_movemask_epi8(_mm_cmpeq_epi8(name, stored)) == 0xFFFF;
+  return same ? entry.name : ResolvedName{PageTag::kOther, false};
+}
+#endif
+
 // The short name of a long name from the table, or null.
 const char* FindAlias(const CUtf8String& longName) {
   const ResolvedName name = ResolveName(longName.GetString(), longName.GetLength());
@@ -200,13 +263,13 @@ class CPageDocument {
     }
   }
 
-  // The document: the pieces in a row, then one byte more for the scanner's stop mark. The
+  // The document: the pieces in a row, then room for the scanner's sentinel. The
   // arena's first block follows the bytes, sized for the nodes a document of that length
   // usually holds.
   void Load(std::string_view head, std::string_view body, std::string_view tail) {
     const size_t size = head.size() + body.size() + tail.size();
     if (size > static_cast<size_t>(INT32_MAX) - 1) throw std::bad_alloc();
-    const size_t dataSize = (size + 1 + kScanPadding + 7) & ~size_t{7};
+    const size_t dataSize = (size + kSentinels + kScanPadding + 7) & ~size_t{7};
     char* block = NewBlock(dataSize + std::max<size_t>(3 * size, 1024));
     m_data = block;
     m_next = block + dataSize;
@@ -241,6 +304,20 @@ class CPageDocument {
     char* p = static_cast<char*>(Allocate(length));
     std::memcpy(p, bytes, length);
     return p;
+  }
+
+  // The arena's free stretch, for the tree builder, which allocates from it in its own loop
+  // and gives back what it did not use.
+  struct Span {
+    char* next;
+    char* end;
+  };
+  Span FreeSpan() const { return Span{m_next, m_end}; }
+  void SetFree(char* next) { m_next = next; }
+  // A stretch of at least size bytes in a new block.
+  Span NewSpan(size_t size) {
+    m_next = NewBlock(std::max(size, 2 * m_lastBlockSize));
+    return Span{m_next, m_end};
   }
 
   // A node of its own taken into the tree: deleted with the document.
@@ -395,24 +472,26 @@ namespace {
 // The scanner's steps, inlined into the parse loop.
 #if defined(__GNUC__)
 #define QUILLA_INLINE __attribute__((always_inline)) inline
+#define QUILLA_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define QUILLA_INLINE inline
+#define QUILLA_INLINE_LAMBDA
 #endif
 
-// The byte after the data is a ">", so that a tag name scan stops there.
+// A ">" follows the data while a tree is built: every scan for that byte, and every tag-name
+// scan, stops there without a bound of its own.
 #if defined(__SSE2__)
-// The offset of the first byte c at or after p (16 bytes at a time); the padding after the
-// data makes every load safe, and the caller clips the result to the data.
-inline const char* FindByte(const char* p, const char* end, char c) {
-  const __m128i needle = _mm_set1_epi8(c);
-  for (; p < end; p += 16) {
+// The first ">" at or after p, 16 bytes at a time; the padding after the sentinel makes every
+// load safe.
+inline const char* FindGt(const char* p) {
+  const __m128i needle = _mm_set1_epi8('>');
+  for (;; p += 16) {
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle));
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }
-  return end;
 }
 
-// The first blank or ">" at or after p; the ">" after the data ends every scan.
+// The first blank or ">" at or after p.
 inline const char* FindNameEnd(const char* p) {
   const __m128i blank = _mm_set1_epi8(' ');
   const __m128i gt = _mm_set1_epi8('>');
@@ -423,232 +502,403 @@ inline const char* FindNameEnd(const char* p) {
   }
 }
 #else
-inline const char* FindByte(const char* p, const char* end, char c) {
-  if (p >= end) return end;
-  const void* found = std::memchr(p, c, static_cast<size_t>(end - p));
-  return found ? static_cast<const char*>(found) : end;
+inline const char* FindGt(const char* p) {
+  while (*p != '>') ++p;
+  return p;
 }
 
-// Bytes that end a tag name: the blank and ">".
-struct NameStops {
-  bool stop[256] = {};
-  constexpr NameStops() {
-    stop[static_cast<unsigned char>(' ')] = true;
-    stop[static_cast<unsigned char>('>')] = true;
-  }
-};
-constexpr NameStops kNameStops;
-
 inline const char* FindNameEnd(const char* p) {
-  while (!kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  while (*p != ' ' && *p != '>') ++p;
   return p;
 }
 #endif
 
+// The index of the "<" bytes: their positions in order, built 64 bytes at a time before the
+// tree is, so that finding the next "<" while building it is a step along an array rather
+// than a scan whose result the step after it waits for.
+#if defined(__SSE2__)
+inline std::uint64_t LtBits(const char* p) {
+  const __m128i lt = _mm_set1_epi8('<');
+  auto bitsAt = [&](int i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lt)))};
+  };
+  return bitsAt(0) | bitsAt(1) << 16 | bitsAt(2) << 32 | bitsAt(3) << 48;
+}
+#else
+inline std::uint64_t LtBits(const char* p) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) bits |= std::uint64_t{p[i] == '<'} << i;
+  return bits;
+}
+#endif
+
+// The positions of the set bits of a block at base, written eight at a time whatever their
+// count (the ones past it are written over by the next block); gives the end of the ones
+// that count. out has room for 64 positions.
+template <bool kBitInstructions>
+QUILLA_INLINE std::int32_t* WritePositions(std::uint64_t bits, int base, std::int32_t* out) {
+  const int count = kBitInstructions ? __builtin_popcountll(bits) : std::popcount(bits);
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    out[k] = base + std::countr_zero(bits);
+    bits &= bits - 1;
+  }
+  for (int k = 8; k < count; ++k) {
+    out[k] = base + std::countr_zero(bits);
+    bits &= bits - 1;
+  }
+  return out + count;
+}
+
+// Storage for positions, not cleared when made or grown.
+class PositionArray {
+ public:
+  std::int32_t* Data() const { return m_data.get(); }
+  size_t Capacity() const { return m_capacity; }
+  // Room for at least capacity positions; the first kept ones are kept.
+  void Reserve(size_t capacity, size_t kept) {
+    if (capacity <= m_capacity) return;
+    auto grown = std::make_unique_for_overwrite<std::int32_t[]>(capacity);
+    if (kept > 0) std::memcpy(grown.get(), m_data.get(), kept * sizeof(std::int32_t));
+    m_data = std::move(grown);
+    m_capacity = capacity;
+  }
+
+ private:
+  std::unique_ptr<std::int32_t[]> m_data;
+  size_t m_capacity = 0;
+};
+
+// Every "<" of data[0, end) into index, then end. The data has 64 readable bytes after end.
+template <bool kBitInstructions>
+void IndexLtBody(const char* data, int end, PositionArray* index) {
+  constexpr size_t kRoom = 64 + 8;  // a block's positions and the scratch after them
+  // About one "<" in eight bytes is usual for a page.
+  index->Reserve(static_cast<size_t>(end / 8) + kRoom, 0);
+  std::int32_t* out = index->Data();
+  std::int32_t* limit = out + index->Capacity() - kRoom;
+  for (int base = 0; base < end; base += 64) {
+    if (out > limit) {
+      const size_t written = static_cast<size_t>(out - index->Data());
+      index->Reserve(2 * index->Capacity(), written);
+      out = index->Data() + written;
+      limit = index->Data() + index->Capacity() - kRoom;
+    }
+    std::uint64_t bits = LtBits(data + base);
+    if (end - base < 64) bits &= (std::uint64_t{1} << (end - base)) - 1;
+    out = WritePositions<kBitInstructions>(bits, base, out);
+  }
+  *out = end;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("popcnt,bmi"))) void IndexLtWithBitInstructions(const char* data, int end,
+                                                                       PositionArray* index) {
+  IndexLtBody<true>(data, end, index);
+}
+
+void IndexLt(const char* data, int end, PositionArray* index) {
+  static const bool bitInstructions = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+  if (bitInstructions) {
+    IndexLtWithBitInstructions(data, end, index);
+  } else {
+    IndexLtBody<false>(data, end, index);
+  }
+}
+#else
+void IndexLt(const char* data, int end, PositionArray* index) { IndexLtBody<false>(data, end, index); }
+#endif
+
+// The name bytes at a (in the data) and at b. Without NUL bytes every name lies in the data,
+// padded for the loads.
+template <bool kHasNul>
+QUILLA_INLINE bool SameName(const char* a, const char* b, int length) {
+#if defined(__SSE2__)
+  if (!kHasNul && length <= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    const unsigned wanted = (1u << length) - 1;
+    return (equal & wanted) == wanted;
+  }
+#endif
+  return std::memcmp(a, b, static_cast<size_t>(length)) == 0;
+}
+
+// Puts the sentinel after the data and the byte it covers back again.
+class Sentinel {
+ public:
+  explicit Sentinel(char* at) : m_at(at), m_covered(*at) { *m_at = '>'; }
+  Sentinel(const Sentinel&) = delete;
+  Sentinel& operator=(const Sentinel&) = delete;
+  ~Sentinel() { *m_at = m_covered; }
+
+ private:
+  char* m_at;
+  char m_covered;
+};
+
 }  // namespace
 
+// The parse of one document. It reads the elements in one loop: the open elements on a stack
+// of their own, the children read so far of all of them on another, the position, the arena's
+// free stretch and both stacks' tops in locals.
 class CPageTreeBuilder {
  public:
-  explicit CPageTreeBuilder(CPageDocument* document)
-      : m_document(document), m_data(document->Data()), m_end(document->Length()), m_hasNul(document->HasNul()) {
-    m_data[m_end] = '>';
-    m_stack.reserve(256);
-  }
-  ~CPageTreeBuilder() { m_data[m_end] = 0; }
+  explicit CPageTreeBuilder(CPageDocument* document) : m_document(document) {}
 
   // The root, heap-made, or null; it takes the document over.
-  CPageNode* Parse() {
-    OpenTag tag;
-    if (!ReadOpenTag(&tag)) return nullptr;
-    std::unique_ptr<CPageNode> root(new CPageNode(m_document, tag.name, tag.nameLength));
-    SetTag(root.get());
-    ParseChildren(root.get(), 1);
-    root->m_ownsDocument = true;
-    return root.release();
-  }
+  CPageNode* Parse() { return m_document->HasNul() ? Build<true>() : Build<false>(); }
 
  private:
   struct OpenTag {
     const char* name;
     int nameLength;
     bool selfClosing;
+#if QUILLA_VECTOR_NAMES
+    __m128i head;  // the 16 bytes the name starts with (without NUL bytes in the data)
+#endif
   };
 
-  void ParseChildren(CPageNode* parent, int depth) {
-    const size_t first = m_stack.size();
-    for (;;) {
-      OpenTag tag;
-      if (!ReadOpenTag(&tag)) break;
-      if (depth > CPageParser::kMaxDepth) {
-        // Hostile nesting: the document ends here.
-        m_position = m_end;
-        break;
-      }
-      CPageNode* node = NewNode(tag);
-      if (!tag.selfClosing) {
-        const char* text;
-        int length;
-        if (ReadText(&text, &length)) {
-          if (length > 0) SetRawText(node, text, length);
-        } else {
-          ParseChildren(node, depth + 1);
-        }
-        ReadCloseTag(tag.name, tag.nameLength);
-      }
-      m_stack.push_back(node);
-    }
-    const size_t count = m_stack.size() - first;
-    if (count > 0) {
-      auto** children = static_cast<CPageNode**>(m_document->Allocate(sizeof(CPageNode*) * count));
-      CPageNode* const* read = m_stack.data() + first;
-      for (size_t i = 0; i < count; ++i) children[i] = read[i];
-      parent->m_children = children;
-      parent->m_childCount = static_cast<int>(count);
-      parent->m_childCapacity = static_cast<int>(count);
-      parent->m_leaf = false;
-      m_stack.resize(first);
-    }
-  }
+  // An element whose children are being read, and where they begin on the children's stack.
+  struct OpenElement {
+    CPageNode* node;
+    const char* name;
+    int nameLength;
+    size_t firstChild;
+  };
 
-  CPageNode* NewNode(const OpenTag& tag) {
-    CPageNode* node = new (m_document->Allocate(sizeof(CPageNode))) CPageNode(m_document, tag.name, tag.nameLength);
-    SetTag(node);
-    return node;
-  }
+  template <bool kHasNul>
+  CPageNode* Build();
 
-  // Without NUL bytes the name lies in the data, padded for the loads; filtered names lie in
-  // the arena.
-  void SetTag(CPageNode* node) const {
-    const ResolvedName name = m_hasNul ? ResolveName(node->m_name, node->m_nameLength)
-                                       : ResolvePaddedName(node->m_name, node->m_nameLength);
-    node->m_tag = name.tag;
-    node->m_shortName = name.shortName;
-  }
+  CPageDocument* m_document;
+  std::vector<CPageNode*> m_children;  // the storage of the children's stack
+  PositionArray m_lt;  // the positions of the "<" bytes, then the end
+};
 
-  void SetRawText(CPageNode* node, const char* text, int length) {
-    if (m_hasNul) {
-      const std::string_view filtered = Filtered(text, length);
-      node->m_text = filtered.data();
-      node->m_textLength = static_cast<int>(filtered.size());
-    } else {
-      node->m_text = text;
-      node->m_textLength = length;
+template <bool kHasNul>
+CPageNode* CPageTreeBuilder::Build() {
+  char* const data = m_document->Data();
+  const int end = m_document->Length();
+  const Sentinel sentinel(data + end);
+  int pos = 0;
+
+  // The arena's free stretch, given back at the end.
+  CPageDocument::Span arena = m_document->FreeSpan();
+  auto allocate = [&](size_t size) QUILLA_INLINE_LAMBDA -> char* {
+    size = (size + 7) & ~size_t{7};
+    if (static_cast<size_t>(arena.end - arena.next) < size) arena = m_document->NewSpan(size);
+    char* p = arena.next;
+    arena.next += size;
+    return p;
+  };
+
+  m_children.resize(256);
+  CPageNode** stack = m_children.data();
+  size_t count = 0;
+  auto push = [&](CPageNode* node) QUILLA_INLINE_LAMBDA {
+    if (count == m_children.size()) {
+      m_children.resize(2 * count);
+      stack = m_children.data();
     }
-  }
+    stack[count++] = node;
+  };
 
   // The bytes without their NUL bytes, kept with the tree.
-  std::string_view Filtered(const char* bytes, int length) {
-    char* out = static_cast<char*>(m_document->Allocate(static_cast<size_t>(length) + 1));
+  auto filtered = [&](const char* bytes, int length) QUILLA_INLINE_LAMBDA -> std::string_view {
+    char* out = allocate(static_cast<size_t>(length) + 1);
     int n = 0;
     for (int i = 0; i < length; ++i) {
       if (bytes[i] != 0) out[n++] = bytes[i];
     }
     return {n > 0 ? out : "", static_cast<size_t>(n)};
-  }
+  };
 
-  // The position of the next "<" from pos, or the end of the data.
-  int FindLt(int pos) const {
-    if (pos >= m_end || m_data[pos] == '<') return pos;
-    return std::min(static_cast<int>(FindByte(m_data + pos, m_data + m_end, '<') - m_data), m_end);
-  }
-
-  // The position of the first ">" from pos, or the end of the data.
-  int FindGt(int pos) const {
-    return std::min(static_cast<int>(FindByte(m_data + pos, m_data + m_end, '>') - m_data), m_end);
-  }
+  // The position of the next "<" from p, or the end of the data. The searches go forward
+  // only: each starts at or after where the one before it ended.
+  IndexLt(data, end, &m_lt);
+  const std::int32_t* nextLt = m_lt.Data();
+  auto findLt = [&](int p) QUILLA_INLINE_LAMBDA -> int {
+    while (*nextLt < p) ++nextLt;
+    return *nextLt;
+  };
+  // The position of the first ">" from p, or the end of the data.
+  auto findGt = [&](int p) QUILLA_INLINE_LAMBDA -> int { return static_cast<int>(FindGt(data + p) - data); };
 
   // The next open tag. FALSE when a close tag comes (left unread), when the input ends, or
   // when the tag has no name (that tag is consumed). The tag text runs from "<" to the first
   // ">"; the name ends at its first blank; the tag closes itself when its first "/" is the
   // byte before the ">".
-  QUILLA_INLINE bool ReadOpenTag(OpenTag* tag) {
-    const int pos = FindLt(m_position);
-    m_position = pos;
-    if (pos >= m_end) return false;
-    if (pos + 1 < m_end && m_data[pos + 1] == '/') return false;
-    const char* data = m_data;
-    int i = std::min(static_cast<int>(FindNameEnd(data + pos + 1) - data), m_end);
-    const int nameEnd = i;
-    if (i < m_end && data[i] == ' ') i = FindGt(i);
-    if (i >= m_end) {
-      m_position = m_end;
+  auto readOpenTag = [&](OpenTag* tag) QUILLA_INLINE_LAMBDA -> bool {
+    const int lt = findLt(pos);
+    pos = lt;
+    if (lt >= end) return false;
+    if (lt + 1 < end && data[lt + 1] == '/') return false;
+#if QUILLA_VECTOR_NAMES
+    // The first 16 bytes of the name are kept for the lookup of its tag.
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + lt + 1));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(head, _mm_set1_epi8('>')))));
+    const int nameEnd = stops != 0 ? lt + 1 + __builtin_ctz(stops) : static_cast<int>(FindNameEnd(data + lt + 17) - data);
+    tag->head = head;
+#else
+    const int nameEnd = static_cast<int>(FindNameEnd(data + lt + 1) - data);
+#endif
+    int gt = nameEnd;
+    if (data[gt] == ' ') gt = findGt(gt);
+    if (gt >= end) {
+      pos = end;
       return false;
     }
-    m_position = i + 1;
-    if (m_hasNul) return FilterTag(pos, i, tag);
-    if (nameEnd == pos + 1) return false;
-    tag->name = data + pos + 1;
-    tag->nameLength = nameEnd - pos - 1;
-    tag->selfClosing = false;
-    if (data[i - 1] == '/') {
-      const void* slash = std::memchr(data + pos, '/', static_cast<size_t>(i - pos));
-      tag->selfClosing = slash == data + i - 1;
+    pos = gt + 1;
+    if constexpr (kHasNul) {
+      // The tag taken without its NUL bytes.
+      const std::string_view text = filtered(data + lt, gt + 1 - lt);
+      const size_t blank = text.find(' ');
+      const size_t filteredEnd = blank == std::string_view::npos ? text.size() - 1 : blank;
+      if (filteredEnd <= 1) return false;
+      const size_t slash = text.find('/');
+      tag->name = text.data() + 1;
+      tag->nameLength = static_cast<int>(filteredEnd - 1);
+      tag->selfClosing = slash != std::string_view::npos && slash == text.size() - 2;
+      return true;
+    } else {
+      if (nameEnd == lt + 1) return false;
+      tag->name = data + lt + 1;
+      tag->nameLength = nameEnd - lt - 1;
+      tag->selfClosing = false;
+      if (data[gt - 1] == '/') {
+        const void* slash = std::memchr(data + lt, '/', static_cast<size_t>(gt - lt));
+        tag->selfClosing = slash == data + gt - 1;
+      }
+      return true;
     }
-    return true;
-  }
+  };
 
-  // The open tag from "<" at pos to ">" at gt, taken without its NUL bytes.
-  bool FilterTag(int pos, int gt, OpenTag* tag) {
-    const std::string_view text = Filtered(m_data + pos, gt + 1 - pos);
-    const size_t blank = text.find(' ');
-    const size_t nameEnd = blank == std::string_view::npos ? text.size() - 1 : blank;
-    if (nameEnd <= 1) return false;
-    const size_t slash = text.find('/');
-    tag->name = text.data() + 1;
-    tag->nameLength = static_cast<int>(nameEnd - 1);
-    tag->selfClosing = slash != std::string_view::npos && slash == text.size() - 2;
-    return true;
-  }
-
-  // The text up to the next "<" (or the end); TRUE when a close tag follows.
-  bool ReadText(const char** text, int* length) {
-    const int start = m_position;
-    const int stop = FindLt(start);
-    *text = m_data + start;
-    *length = stop - start;
-    m_position = stop;
-    return stop + 1 < m_end && m_data[stop + 1] == '/';
-  }
-
-  // Consumes whatever tag comes next: through the first ">" after its "<". The close tag of
-  // the element (named as the document spells it, no ">" in it) is the usual one.
-  void ReadCloseTag(const char* name, int nameLength) {
-    const int pos = FindLt(m_position);
-    if (pos >= m_end) {
-      m_position = m_end;
+  // Consumes the tag whose "<" is at lt: through the first ">" after it. The close tag of the
+  // element (named as the document spells it, no ">" in it) is the usual one.
+  auto readCloseTag = [&](int lt, const char* name, int nameLength) QUILLA_INLINE_LAMBDA {
+    if (lt >= end) {
+      pos = end;
       return;
     }
-    const int gt = pos + 2 + nameLength;
-    if (gt < m_end && m_data[gt] == '>' && m_data[pos + 1] == '/' && SameName(m_data + pos + 2, name, nameLength)) {
-      m_position = gt + 1;
+    const int gt = lt + 2 + nameLength;
+    if (gt < end && data[gt] == '>' && data[lt + 1] == '/' && SameName<kHasNul>(data + lt + 2, name, nameLength)) {
+      pos = gt + 1;
       return;
     }
-    const int found = FindGt(pos + 1);
-    m_position = found < m_end ? found + 1 : m_end;
-  }
+    const int found = findGt(lt + 1);
+    pos = found < end ? found + 1 : end;
+  };
 
-  // The name bytes at a (in the data) and at b.
-  bool SameName(const char* a, const char* b, int length) const {
-#if defined(__SSE2__)
-    // Without NUL bytes every name lies in the data, padded for the loads.
-    if (!m_hasNul && length <= 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-      const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-      const unsigned wanted = (1u << length) - 1;
-      return (equal & wanted) == wanted;
-    }
+  // Without NUL bytes the name lies in the data, padded for the loads; filtered names lie in
+  // the arena.
+  auto setTag = [](CPageNode* node) QUILLA_INLINE_LAMBDA {
+    const ResolvedName name = kHasNul ? ResolveName(node->m_name, node->m_nameLength)
+                                      : ResolvePaddedName(node->m_name, node->m_nameLength);
+    node->m_tag = name.tag;
+    node->m_shortName = name.shortName;
+  };
+
+  // The children on the stack from first are the element's.
+  auto adoptChildren = [&](CPageNode* parent, size_t first) QUILLA_INLINE_LAMBDA {
+    const size_t n = count - first;
+    if (n == 0) return;
+    auto** children = reinterpret_cast<CPageNode**>(allocate(sizeof(CPageNode*) * n));
+    for (size_t i = 0; i < n; ++i) children[i] = stack[first + i];
+    parent->m_children = children;
+    parent->m_childCount = static_cast<int>(n);
+    parent->m_childCapacity = static_cast<int>(n);
+    parent->m_leaf = false;
+    count = first;
+  };
+
+  OpenTag tag;
+  if (!readOpenTag(&tag)) {
+    m_document->SetFree(arena.next);
+    return nullptr;
+  }
+  std::unique_ptr<CPageNode> root(new CPageNode(m_document, tag.name, tag.nameLength));
+  setTag(root.get());
+
+  // The root's children are read at depth 1, theirs at depth 2, and so on.
+  OpenElement open[CPageParser::kMaxDepth + 1];
+  int top = 0;
+  open[0] = OpenElement{root.get(), tag.name, tag.nameLength, 0};
+  for (;;) {
+    if (readOpenTag(&tag)) {
+      if (top >= CPageParser::kMaxDepth) {
+        // Hostile nesting: the document ends here.
+        pos = end;
+      } else {
+        CPageNode* node = new (allocate(sizeof(CPageNode))) CPageNode(m_document, tag.name, tag.nameLength);
+#if QUILLA_VECTOR_NAMES
+        if constexpr (!kHasNul) {
+          const ResolvedName name = ResolveNameFromVector(tag.head, tag.nameLength);
+          node->m_tag = name.tag;
+          node->m_shortName = name.shortName;
+        } else {
+          setTag(node);
+        }
+#else
+        setTag(node);
 #endif
-    return std::memcmp(a, b, static_cast<size_t>(length)) == 0;
+        if (tag.selfClosing) {
+          push(node);
+          continue;
+        }
+        // The text up to the next "<"; a leaf when a close tag follows.
+        const int start = pos;
+        const int stop = findLt(start);
+        pos = stop;
+        if (stop + 1 < end && data[stop + 1] == '/') {
+          if (stop > start) {
+            if constexpr (kHasNul) {
+              const std::string_view text = filtered(data + start, stop - start);
+              node->m_text = text.data();
+              node->m_textLength = static_cast<int>(text.size());
+            } else {
+              node->m_text = data + start;
+              node->m_textLength = stop - start;
+            }
+          }
+#if QUILLA_VECTOR_NAMES
+          if constexpr (!kHasNul) {
+            // "</" is known to be at stop: the usual close tag is the name and a ">".
+            const int gt = stop + 2 + tag.nameLength;
+            if (tag.nameLength <= 16 && gt < end && data[gt] == '>') {
+              const __m128i closing = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + stop + 2));
+              const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(closing, tag.head)));
+              const unsigned wanted = (1u << tag.nameLength) - 1;
+              if ((equal & wanted) == wanted) {
+                pos = gt + 1;
+                push(node);
+                continue;
+              }
+            }
+          }
+#endif
+          readCloseTag(stop, tag.name, tag.nameLength);
+          push(node);
+          continue;
+        }
+        open[++top] = OpenElement{node, tag.name, tag.nameLength, count};
+        continue;
+      }
+    }
+    // The element on top has all its children.
+    const OpenElement element = open[top];
+    adoptChildren(element.node, element.firstChild);
+    if (top == 0) break;
+    --top;
+    readCloseTag(findLt(pos), element.name, element.nameLength);
+    push(element.node);
   }
-
-  CPageDocument* m_document;
-  char* m_data;
-  int m_end;
-  int m_position = 0;
-  bool m_hasNul;
-  std::vector<CPageNode*> m_stack;  // the children read so far, of every open element
-};
+  m_document->SetFree(arena.next);
+  root->m_ownsDocument = true;
+  return root.release();
+}
 
 // ---------------------------------------------------------------------------------------------
 // CPageParser

@@ -104,12 +104,23 @@ class CPageNode {
 
 template <typename F>
 void CPageNode::ForEachChild(PageTag tag, F visit) const {
-  // The long spelling first, then the short one (a tag without an alias has no short one).
-  for (const bool shortName : {false, true}) {
-    for (int i = 0; i < m_childCount; ++i) {
-      CPageNode* child = m_children[i];
-      if (child && child->m_tag == tag && child->m_shortName == shortName) visit(child);
+  // The long spelling first, then the short one (a tag without an alias has no short one);
+  // the second pass only when the first saw a short one.
+  bool sawShort = false;
+  for (int i = 0; i < m_childCount; ++i) {
+    CPageNode* child = m_children[i];
+    if (child && child->m_tag == tag) {
+      if (!child->m_shortName) {
+        visit(child);
+      } else {
+        sawShort = true;
+      }
     }
+  }
+  if (!sawShort) return;
+  for (int i = 0; i < m_childCount; ++i) {
+    CPageNode* child = m_children[i];
+    if (child && child->m_tag == tag && child->m_shortName) visit(child);
   }
 }
 

@@ -201,7 +201,8 @@ TEST(PageParser, ReadsRandomDocumentsLikeThePlainReader) {
   std::mt19937 rng(20270104);
   for (int round = 0; round < 20000; ++round) {
     std::string document;
-    const int count = static_cast<int>(rng() % 60);
+    // Mostly short documents; now and then a long one, with many "<" to a 64-byte block.
+    const int count = static_cast<int>(round % 100 == 7 ? rng() % 3000 : rng() % 60);
     for (int i = 0; i < count; ++i) document += pieces[rng() % pieces.size()];
     // Now and then nested past the depth limit.
     if (round % 50 == 0) document = std::string(rng() % 80, '<') + document;

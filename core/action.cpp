@@ -109,7 +109,7 @@ CAction::CAction(const CAction& other)
   }
 }
 
-CAction::~CAction() { ClearParams(); }
+CAction::~CAction() { DeletePairs(); }  // the array goes with the action
 
 CAction* CAction::Clone() const { return new CAction(*this); }
 
@@ -127,6 +127,10 @@ void CAction::AddParams(const CItemArray& pairs) {
 void CAction::AddParamName(const CUtf8String& name) { AddParam(name, CUtf8String()); }
 
 CNameValue* CAction::NewParam() { return AddNewPair(); }
+
+CNameValue* CAction::NewParam(CNameValue::FromBytes, std::string_view name, std::string_view value) {
+  return AddNewPair(CNameValue::FromBytes{}, name, value);
+}
 
 void CAction::SetParam(const CUtf8String& name, const CUtf8String& value) {
   CNameValue* pair = FindParam(name);
@@ -146,11 +150,15 @@ CNameValue* CAction::FindParam(const CUtf8String& name) const {
   return nullptr;
 }
 
-void CAction::ClearParams() {
+void CAction::DeletePairs() {
   for (int i = 0; i < params.GetCount(); ++i) {
     auto* pair = static_cast<CNameValue*>(params.GetAt(i));
     if (pair != nullptr) DeletePair(pair);
   }
+}
+
+void CAction::ClearParams() {
+  DeletePairs();
   params.RemoveAll();
   m_inlineUsed = 0;
 }

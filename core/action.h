@@ -30,6 +30,8 @@ class CAction {
   void AddParamName(const CUtf8String& name);
   // Appends a pair with an empty name and value and returns it, for the caller to fill.
   CNameValue* NewParam();
+  // Appends the pair of these bytes (no NUL byte in either) and returns it.
+  CNameValue* NewParam(CNameValue::FromBytes, std::string_view name, std::string_view value);
   // Sets the value of the first pair with the name; without one, nothing happens.
   void SetParam(const CUtf8String& name, const CUtf8String& value);
   CUtf8String GetParamValue(const CUtf8String& name) const;
@@ -64,6 +66,8 @@ class CAction {
   template <typename... Args>
   CNameValue* AddNewPair(Args&&... args);
   void DeletePair(CNameValue* pair);
+  // Deletes every pair of params, leaving the array as it is.
+  void DeletePairs();
 
   alignas(CNameValue) unsigned char m_inlinePairs[kInlinePairs][sizeof(CNameValue)];
   int m_inlineUsed = 0;

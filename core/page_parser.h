@@ -142,6 +142,11 @@ class CPageChildFields {
     return child && child->IsLeaf() ? child->RawText() : std::string_view();
   }
   CUtf8String Text(PageTag tag) const;
+  // Whether a child of any of the tags is there.
+  template <typename... Tags>
+  bool HasAny(Tags... tags) const {
+    return (m_found & (Bit(tags) | ...)) != 0;
+  }
 
  private:
   static constexpr int kTags = static_cast<int>(PageTag::kInfo) + 1;

@@ -114,21 +114,28 @@ CDrawPage* ReadDrawPage(const CPageNode* element, const CUtf8String& code) {
 void ReadActionFields(const CPageNode* element, const CPageChildFields& fields, CAction* action) {
   ReadText(fields, Tag::kShortLabel, &action->label);
   ReadInt(fields, Tag::kCommandType, &action->commandType);
-  ReadInt(fields, Tag::kPriority, &action->priority);
-  ReadInt(fields, Tag::kGetType, &action->getType);
-  ReadText(fields, Tag::kPreText, &action->preText);
-  ReadText(fields, Tag::kPreTextName, &action->preTextName);
-  ReadInt(fields, Tag::kPreTextType, &action->preTextType);
-  ReadInt(fields, Tag::kPreTextLen, &action->preTextLen);
-  ReadInt(fields, Tag::kPreType, &action->preType);
+  // Most actions have none of the others.
+  if (fields.HasAny(Tag::kPriority, Tag::kGetType, Tag::kPreText, Tag::kPreTextName, Tag::kPreTextType,
+                    Tag::kPreTextLen, Tag::kPreType)) {
+    ReadInt(fields, Tag::kPriority, &action->priority);
+    ReadInt(fields, Tag::kGetType, &action->getType);
+    ReadText(fields, Tag::kPreText, &action->preText);
+    ReadText(fields, Tag::kPreTextName, &action->preTextName);
+    ReadInt(fields, Tag::kPreTextType, &action->preTextType);
+    ReadInt(fields, Tag::kPreTextLen, &action->preTextLen);
+    ReadInt(fields, Tag::kPreType, &action->preType);
+  }
   element->ForEachChild(Tag::kGetVar, [&](CPageNode* variable) {
     const CPageChildFields fields(variable);
     CUtf8String decoded;
     const std::string_view name = DecodedView(fields, Tag::kVarName, &decoded);
     if (name.empty()) return;
-    CNameValue* pair = action->NewParam();
-    pair->name.Assign(name);
-    TildeDecodeInto(fields.RawText(Tag::kVarValue), &pair->value);
+    const std::string_view value = fields.RawText(Tag::kVarValue);
+    if (IsTildeEncoded(value)) {
+      TildeDecodeInto(value, &action->NewParam(CNameValue::FromBytes{}, name, {})->value);
+    } else {
+      action->NewParam(CNameValue::FromBytes{}, name, value);
+    }
   });
 }
 

@@ -49,7 +49,8 @@ int CUtf8String::ToInt() const { return ParseInt(std::string_view(m_str.GetStrin
 int CUtf8String::ParseInt(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
+  // Blanks: the space, and tab, line feed, vertical tab, form feed and carriage return (9-13).
+  while (p < end && (*p == ' ' || static_cast<unsigned char>(*p - '\t') <= '\r' - '\t')) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';

@@ -86,7 +86,9 @@ TEST(CUtf8String, ToInt) {
   };
   const Case cases[] = {{"42", 42},        {"  -17x", -17},       {"+8", 8},     {"", 0},
                         {"abc", 0},        {"- 5", 0},            {"3.9", 3},    {"2147483647", INT_MAX},
-                        {"99999999999", INT_MAX}, {"-2147483648", INT_MIN}, {"-99999999999", INT_MIN}};
+                        {"99999999999", INT_MAX}, {"-2147483648", INT_MIN}, {"-99999999999", INT_MIN},
+                        // Every blank is skipped; the bytes beside them in the code table are not blanks.
+                        {"\t\n\v\f\r 7", 7}, {"\x08" "5", 0}, {"\x0e" "5", 0}, {"\x1f" "5", 0}};
   for (const Case& c : cases) EXPECT_EQ(CUtf8String(c.text).ToInt(), c.want) << c.text;
 }
 

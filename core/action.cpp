@@ -18,7 +18,12 @@ CUtf8String StoreValue(const CUtf8String& name) {
 }
 
 // The code of a request URL: its bytes before the first "?".
-std::string_view UrlCode(std::string_view url) { return url.substr(0, url.find('?')); }
+// The code ends at the first "?" (a short way in: a plain loop rather than a library search).
+std::string_view UrlCode(std::string_view url) {
+  size_t n = 0;
+  while (n < url.size() && url[n] != '?') ++n;
+  return url.substr(0, n);
+}
 
 }  // namespace
 

@@ -47,6 +47,7 @@ int CUtf8String::Delete(int index, int count) { return m_str.Delete(index, count
 int CUtf8String::ToInt() const { return ParseInt(std::string_view(m_str.GetString(), static_cast<size_t>(GetLength()))); }
 
 int CUtf8String::ParseInt(std::string_view text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return text[0] - '0';  // the usual flag or type
   const char* p = text.data();
   const char* const end = p + text.size();
   // Blanks: the space, and tab, line feed, vertical tab, form feed and carriage return (9-13).

@@ -88,7 +88,7 @@ TEST(CUtf8String, ToInt) {
                         {"abc", 0},        {"- 5", 0},            {"3.9", 3},    {"2147483647", INT_MAX},
                         {"99999999999", INT_MAX}, {"-2147483648", INT_MIN}, {"-99999999999", INT_MIN},
                         // Every blank is skipped; the bytes beside them in the code table are not blanks.
-                        {"\t\n\v\f\r 7", 7}, {"\x08" "5", 0}, {"\x0e" "5", 0}, {"\x1f" "5", 0}};
+                        {"\t\n\v\f\r 7", 7}, {"0", 0}, {"9", 9}, {"/", 0}, {":", 0}, {"-", 0}, {"\x08" "5", 0}, {"\x0e" "5", 0}, {"\x1f" "5", 0}};
   for (const Case& c : cases) EXPECT_EQ(CUtf8String(c.text).ToInt(), c.want) << c.text;
 }
 

@@ -96,6 +96,17 @@ struct ResolvedName {
   bool shortName;
 };
 
+// Puts every name of the two tables into a table, with its tag and spelling.
+template <typename Table>
+constexpr void PutEveryName(Table& table) {
+  for (int i = 0; i < kAliasedTags; ++i) {
+    table.Put(kTagAliases[i].longName, static_cast<PageTag>(i + 1), false);
+    table.Put(kTagAliases[i].shortName, static_cast<PageTag>(i + 1), true);
+  }
+  int next = kAliasedTags + 1;
+  for (const char* name : kPlainNames) table.Put(name, static_cast<PageTag>(next++), false);
+}
+
 // Every name of the two tables by its key, in 256 slots with linear probing.
 struct TagTable {
   struct Entry {
@@ -104,14 +115,7 @@ struct TagTable {
   };
   Entry slots[256]{};
 
-  constexpr TagTable() {
-    for (int i = 0; i < kAliasedTags; ++i) {
-      Put(kTagAliases[i].longName, static_cast<PageTag>(i + 1), false);
-      Put(kTagAliases[i].shortName, static_cast<PageTag>(i + 1), true);
-    }
-    int next = kAliasedTags + 1;
-    for (const char* name : kPlainNames) Put(name, static_cast<PageTag>(next++), false);
-  }
+  constexpr TagTable() { PutEveryName(*this); }
 
   constexpr void Put(const char* text, PageTag tag, bool shortName) {
     const NameKey key = KeyOfBytes(text, static_cast<int>(std::char_traits<char>::length(text)));
@@ -160,14 +164,7 @@ struct VectorTagTable {
     return static_cast<unsigned>(((low ^ (std::uint64_t(length) << 56)) * 0xd8addc9595040bf3ull) >> (64 - kSlotBits));
   }
 
-  constexpr VectorTagTable() {
-    for (int i = 0; i < kAliasedTags; ++i) {
-      Put(kTagAliases[i].longName, static_cast<PageTag>(i + 1), false);
-      Put(kTagAliases[i].shortName, static_cast<PageTag>(i + 1), true);
-    }
-    int next = kAliasedTags + 1;
-    for (const char* name : kPlainNames) Put(name, static_cast<PageTag>(next++), false);
-  }
+  constexpr VectorTagTable() { PutEveryName(*this); }
 
   constexpr void Put(const char* text, PageTag tag, bool shortName) {
     const int length = static_cast<int>(std::char_traits<char>::length(text));
@@ -181,8 +178,6 @@ struct VectorTagTable {
 constexpr VectorTagTable kVectorTagTable;
 static_assert(kVectorTagTable.collisionFree, "every name has a slot of its own");
 
-// The name of length bytes (at least 1) that the vector starts with; the bytes after it are
-// anything.
 // 16 bytes 0xFF, then 16 bytes 0: the 16 bytes from 16 - n keep the first n bytes of a vector.
 alignas(32) constexpr unsigned char kPrefixMasks[32] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -191,6 +186,8 @@ inline __m128i FirstBytes(__m128i bytes, int n) {
   return _mm_and_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPrefixMasks + 16 - n)));
 }
 
+// The name of length bytes (at least 1) that the vector starts with; the bytes after it are
+// anything.
 inline ResolvedName ResolveNameFromVector(__m128i bytes, int length) {
   if (length > kMaxTagLength) return ResolvedName{PageTag::kOther, false};
   // The name alone, zero after it like the table's names (a name here has no NUL bytes).

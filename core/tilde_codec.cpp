@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr const char* kAlphabets[10] = {
@@ -78,6 +82,47 @@ int AlphabetOfMarker(char marker) {
   return -1;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QUILLA_VECTOR_DECODE 1
+// Byte j of a block's output is byte 2 - j % 3 of group j / 3's 32 bits.
+constexpr std::array<unsigned char, 64> kPackOrder = [] {
+  std::array<unsigned char, 64> order{};
+  for (int j = 0; j < 48; ++j) order[j] = static_cast<unsigned char>(4 * (j / 3) + 2 - j % 3);
+  return order;
+}();
+
+// Whole blocks of 64 symbols, while m - i holds one, through the processor's 64-byte byte
+// lookup: 64 symbols to their values at once (the alphabets are ASCII; any other byte counts
+// as 0), then the four values of each group packed into its three bytes as the scalar loop
+// packs them. Writes 48 bytes a block, nothing past them; gives the symbols read.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int DecodeBlocksVbmi(unsigned char* out,
+                                                                          const unsigned char* s, int m,
+                                                                          int alphabet) {
+  const unsigned char* table = kReverse.value[alphabet].data();
+  const __m512i low = _mm512_loadu_si512(table);
+  const __m512i high = _mm512_loadu_si512(table + 64);
+  const __m512i pack = _mm512_loadu_si512(kPackOrder.data());
+  const __m512i pairWeights = _mm512_set1_epi32(0x01400140);  // a * 64 + b, c * 64 + d
+  const __m512i groupWeights = _mm512_set1_epi32(0x00011000);  // ab * 4096 + cd
+  int i = 0;
+  for (; i + 64 <= m; i += 64) {
+    const __m512i symbols = _mm512_loadu_si512(s + i);
+    const __mmask64 ascii = ~_mm512_movepi8_mask(symbols);
+    const __m512i values = _mm512_maskz_mov_epi8(ascii, _mm512_permutex2var_epi8(low, symbols, high));
+    const __m512i groups = _mm512_madd_epi16(_mm512_maddubs_epi16(values, pairWeights), groupWeights);
+    _mm512_mask_storeu_epi8(out, (__mmask64{1} << 48) - 1, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pack, groups));
+    out += 48;
+  }
+  return i;
+}
+
+bool CanDecodeBlocksVbmi() {
+  static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return can;
+}
+#endif
+
 }  // namespace
 
 const char* const g_tildeAlphabets[10] = {kAlphabets[0], kAlphabets[1], kAlphabets[2], kAlphabets[3],
@@ -124,6 +169,10 @@ int TildeEncodeBytes(char* out, const unsigned char* in, int n) {
 }
 
 int TildeDecodeBytes(unsigned char* out, const char* text, int len) {
+  return TildeDecodeBytesWith(out, text, len, true);
+}
+
+int TildeDecodeBytesWith(unsigned char* out, const char* text, int len, bool vector) {
   if (text == nullptr || len < 3 || text[0] != '~') return 0;
   const int alphabet = AlphabetOfMarker(text[1]);
   if (alphabet < 0) return 0;
@@ -136,6 +185,14 @@ int TildeDecodeBytes(unsigned char* out, const char* text, int len) {
   const int m = len - 2;
   unsigned char* o = out;
   int i = 0;
+#if QUILLA_VECTOR_DECODE
+  if (vector && m >= 64 && CanDecodeBlocksVbmi()) {
+    i = DecodeBlocksVbmi(o, s, m, alphabet);
+    o += i / 4 * 3;
+  }
+#else
+  (void)vector;
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Two groups (eight symbols read at once) give six bytes in one eight-byte store, while
     // two more full groups follow to overwrite its last two bytes: nothing is written past

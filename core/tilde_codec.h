@@ -18,6 +18,9 @@ int TildeEncodeBytes(char* out, const unsigned char* bytes, int n);
 // of three: a short final group is decoded as a whole one), or 0 when the text is not encoded.
 // out must hold TildeDecodedSize(len) bytes.
 int TildeDecodeBytes(unsigned char* out, const char* text, int len);
+// The same, with the processor's vector path when vector is TRUE and the processor has it
+// (TildeDecodeBytes takes it whenever it is there): for tests of both paths.
+int TildeDecodeBytesWith(unsigned char* out, const char* text, int len, bool vector);
 int TildeDecodedSize(int n);
 
 // The encoded form of the text's bytes; the empty string stays empty.

@@ -216,11 +216,15 @@ TEST(TildeCodec, DecodesRandomTextsLikeThePlainDecoder) {
     if (round % 97 == 0) text[0] = 'x';
     const std::vector<unsigned char> expected = PlainDecode(text);
     const size_t size = static_cast<size_t>(TildeDecodedSize(static_cast<int>(text.size())));
-    std::vector<unsigned char> out(size + 16, 0xA5);
-    const int count = TildeDecodeBytes(out.data(), text.data(), static_cast<int>(text.size()));
-    ASSERT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + count), expected) << text;
-    // Nothing is written past the bytes returned.
-    ASSERT_TRUE(std::all_of(out.begin() + count, out.end(), [](unsigned char c) { return c == 0xA5; })) << text;
+    // The processor's vector path where it has one, and the scalar path.
+    for (const bool vector : {true, false}) {
+      std::vector<unsigned char> out(size + 16, 0xA5);
+      const int count = TildeDecodeBytesWith(out.data(), text.data(), static_cast<int>(text.size()), vector);
+      ASSERT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + count), expected) << vector << text;
+      // Nothing is written past the bytes returned.
+      ASSERT_TRUE(std::all_of(out.begin() + count, out.end(), [](unsigned char c) { return c == 0xA5; }))
+          << vector << text;
+    }
     if (text.size() > 1 && text[0] == '~' && text.find('\0') == std::string::npos) {
       const std::string decoded(expected.begin(), std::find(expected.begin(), expected.end(), 0));
       ASSERT_EQ(std::string(TildeDecode(CUtf8String(CStringA(text))).GetString()), decoded) << text;

@@ -200,6 +200,13 @@ inline ResolvedName ResolveNameFromVector(__m128i bytes, int length) {
 }
 #endif
 
+// The first 16 bytes of a name as the scanner loaded them, where it loads them.
+struct NameHead {
+#if QUILLA_VECTOR_NAMES
+  __m128i bytes;
+#endif
+};
+
 // The short name of a long name from the table, or null.
 const char* FindAlias(const CUtf8String& longName) {
   const ResolvedName name = ResolveName(longName.GetString(), longName.GetLength());
@@ -607,18 +614,19 @@ void IndexLt(const char* data, int end, PositionArray* index) {
 void IndexLt(const char* data, int end, PositionArray* index) { IndexLtBody<false>(data, end, index); }
 #endif
 
-// The name bytes at a (in the data) and at b. Without NUL bytes every name lies in the data,
-// padded for the loads.
+// Whether the length bytes at a (in the data, padded for the loads) are the name at b.
+// Without NUL bytes in the data the name's first 16 bytes are at hand as well.
 template <bool kHasNul>
-QUILLA_INLINE bool SameName(const char* a, const char* b, int length) {
-#if defined(__SSE2__)
+QUILLA_INLINE bool SameName(const char* a, const char* b, int length, const NameHead& head) {
+#if QUILLA_VECTOR_NAMES
   if (!kHasNul && length <= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, head.bytes)));
     const unsigned wanted = (1u << length) - 1;
     return (equal & wanted) == wanted;
   }
+#else
+  (void)head;
 #endif
   return std::memcmp(a, b, static_cast<size_t>(length)) == 0;
 }
@@ -653,9 +661,7 @@ class CPageTreeBuilder {
     const char* name;
     int nameLength;
     bool selfClosing;
-#if QUILLA_VECTOR_NAMES
-    __m128i head;  // the 16 bytes the name starts with (without NUL bytes in the data)
-#endif
+    NameHead head;  // the 16 bytes the name starts with (without NUL bytes in the data)
   };
 
   // An element whose children are being read, and where they begin on the children's stack.
@@ -664,6 +670,7 @@ class CPageTreeBuilder {
     const char* name;
     int nameLength;
     size_t firstChild;
+    NameHead head;
   };
 
   template <bool kHasNul>
@@ -738,7 +745,7 @@ CPageNode* CPageTreeBuilder::Build() {
     const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(head, _mm_set1_epi8('>')))));
     const int nameEnd = stops != 0 ? lt + 1 + __builtin_ctz(stops) : static_cast<int>(FindNameEnd(data + lt + 17) - data);
-    tag->head = head;
+    tag->head.bytes = head;
 #else
     const int nameEnd = static_cast<int>(FindNameEnd(data + lt + 1) - data);
 #endif
@@ -775,13 +782,13 @@ CPageNode* CPageTreeBuilder::Build() {
 
   // Consumes the tag whose "<" is at lt: through the first ">" after it. The close tag of the
   // element (named as the document spells it, no ">" in it) is the usual one.
-  auto readCloseTag = [&](int lt, const char* name, int nameLength) QUILLA_INLINE_LAMBDA {
+  auto readCloseTag = [&](int lt, const char* name, int nameLength, const NameHead& head) QUILLA_INLINE_LAMBDA {
     if (lt >= end) {
       pos = end;
       return;
     }
     const int gt = lt + 2 + nameLength;
-    if (gt < end && data[gt] == '>' && data[lt + 1] == '/' && SameName<kHasNul>(data + lt + 2, name, nameLength)) {
+    if (gt < end && data[gt] == '>' && data[lt + 1] == '/' && SameName<kHasNul>(data + lt + 2, name, nameLength, head)) {
       pos = gt + 1;
       return;
     }
@@ -789,11 +796,16 @@ CPageNode* CPageTreeBuilder::Build() {
     pos = found < end ? found + 1 : end;
   };
 
-  // Without NUL bytes the name lies in the data, padded for the loads; filtered names lie in
-  // the arena.
-  auto setTag = [](CPageNode* node) QUILLA_INLINE_LAMBDA {
-    const ResolvedName name = kHasNul ? ResolveName(node->m_name, node->m_nameLength)
-                                      : ResolvePaddedName(node->m_name, node->m_nameLength);
+  // Without NUL bytes the name lies in the data, padded for the loads, and its first 16 bytes
+  // are at hand; filtered names lie in the arena.
+  auto setTag = [](CPageNode* node, const OpenTag& tag) QUILLA_INLINE_LAMBDA {
+#if QUILLA_VECTOR_NAMES
+    const ResolvedName name = kHasNul ? ResolveName(tag.name, tag.nameLength)
+                                      : ResolveNameFromVector(tag.head.bytes, tag.nameLength);
+#else
+    const ResolvedName name = kHasNul ? ResolveName(tag.name, tag.nameLength)
+                                      : ResolvePaddedName(tag.name, tag.nameLength);
+#endif
     node->m_tag = name.tag;
     node->m_shortName = name.shortName;
   };
@@ -817,12 +829,12 @@ CPageNode* CPageTreeBuilder::Build() {
     return nullptr;
   }
   std::unique_ptr<CPageNode> root(new CPageNode(m_document, tag.name, tag.nameLength));
-  setTag(root.get());
+  setTag(root.get(), tag);
 
   // The root's children are read at depth 1, theirs at depth 2, and so on.
   OpenElement open[CPageParser::kMaxDepth + 1];
   int top = 0;
-  open[0] = OpenElement{root.get(), tag.name, tag.nameLength, 0};
+  open[0] = OpenElement{root.get(), tag.name, tag.nameLength, 0, tag.head};
   for (;;) {
     if (readOpenTag(&tag)) {
       if (top >= CPageParser::kMaxDepth) {
@@ -830,17 +842,7 @@ CPageNode* CPageTreeBuilder::Build() {
         pos = end;
       } else {
         CPageNode* node = new (allocate(sizeof(CPageNode))) CPageNode(m_document, tag.name, tag.nameLength);
-#if QUILLA_VECTOR_NAMES
-        if constexpr (!kHasNul) {
-          const ResolvedName name = ResolveNameFromVector(tag.head, tag.nameLength);
-          node->m_tag = name.tag;
-          node->m_shortName = name.shortName;
-        } else {
-          setTag(node);
-        }
-#else
-        setTag(node);
-#endif
+        setTag(node, tag);
         if (tag.selfClosing) {
           push(node);
           continue;
@@ -860,27 +862,11 @@ CPageNode* CPageTreeBuilder::Build() {
               node->m_textLength = stop - start;
             }
           }
-#if QUILLA_VECTOR_NAMES
-          if constexpr (!kHasNul) {
-            // "</" is known to be at stop: the usual close tag is the name and a ">".
-            const int gt = stop + 2 + tag.nameLength;
-            if (tag.nameLength <= 16 && gt < end && data[gt] == '>') {
-              const __m128i closing = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + stop + 2));
-              const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(closing, tag.head)));
-              const unsigned wanted = (1u << tag.nameLength) - 1;
-              if ((equal & wanted) == wanted) {
-                pos = gt + 1;
-                push(node);
-                continue;
-              }
-            }
-          }
-#endif
-          readCloseTag(stop, tag.name, tag.nameLength);
+          readCloseTag(stop, tag.name, tag.nameLength, tag.head);
           push(node);
           continue;
         }
-        open[++top] = OpenElement{node, tag.name, tag.nameLength, count};
+        open[++top] = OpenElement{node, tag.name, tag.nameLength, count, tag.head};
         continue;
       }
     }
@@ -889,7 +875,7 @@ CPageNode* CPageTreeBuilder::Build() {
     adoptChildren(element.node, element.firstChild);
     if (top == 0) break;
     --top;
-    readCloseTag(findLt(pos), element.name, element.nameLength);
+    readCloseTag(findLt(pos), element.name, element.nameLength, element.head);
     push(element.node);
   }
   m_document->SetFree(arena.next);

@@ -130,12 +130,8 @@ void ReadActionFields(const CPageNode* element, const CPageChildFields& fields, 
     CUtf8String decoded;
     const std::string_view name = DecodedView(fields, Tag::kVarName, &decoded);
     if (name.empty()) return;
-    const std::string_view value = fields.RawText(Tag::kVarValue);
-    if (IsTildeEncoded(value)) {
-      TildeDecodeInto(value, &action->NewParam(CNameValue::FromBytes{}, name, {})->value);
-    } else {
-      action->NewParam(CNameValue::FromBytes{}, name, value);
-    }
+    CUtf8String decodedValue;
+    action->NewParam(CNameValue::FromBytes{}, name, DecodedView(fields, Tag::kVarValue, &decodedValue));
   });
 }
 
